@@ -1,0 +1,42 @@
+#include "appmain.h"
+
+#include "mainwindow.h"
+#include "share/builtinplugins.h"
+#include "share/comdata.h"
+#include "share/fontsubstitutes.h"
+#include "share/imageresources.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+namespace {
+
+void applyStyle()
+{
+    const QString preferred = BuiltinPlugins::preferredStyle();
+    const QString style = QStyleFactory::keys().contains(preferred, Qt::CaseInsensitive) ? preferred
+                                                                                         : QStringLiteral("Fusion");
+    QApplication::setStyle(QStyleFactory::create(style));
+}
+
+} // namespace
+
+int appMain(int argc, char *argv[])
+{
+    ImageResources::init();
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QApplication app(argc, argv);
+    applyStyle();
+    FontSubstitutes::install();
+
+    int exitCode = 0;
+    {
+        MainWindow window;
+        window.hide();
+        ComData::registerMetaTypes();
+        window.show();
+        exitCode = app.exec();
+    }
+    return exitCode;
+}

@@ -1,0 +1,6 @@
+#include "appmain.h"
+
+int main(int argc, char *argv[])
+{
+    return appMain(argc, argv);
+}

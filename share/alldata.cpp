@@ -1,0 +1,72 @@
+#include "alldata.h"
+
+ChannelRecord channelData[ChannelRecordCount];
+
+int languageIndex = 0;
+int modelIndex = 1;
+int channelCount = 10;
+int delayUnit = 0;
+int workMode = 1;
+int bridgeMode = 0;
+int linkMode = 0;
+int mainSource = 4;
+int mixSource = 254;
+int mainSrcDec = 0;
+int gateValue = 60;
+int savedGateValue = 60;
+int dynamicBass = 0;
+int currentScene = NoScene;
+QString sceneNames[SceneCount];
+QString sceneFileName;
+QString deviceModelText;
+QString deviceVersion;
+QString softwareVersion;
+bool isMaxWindow = false;
+float scaleFactor = 1.0f;
+int fontBaseHeight = 0;
+QList<QByteArray> firmwareChunks;
+int firmwareSize = 0;
+QByteArray transferBlock;
+
+const int32_t AllData::geqFrequencies[BandCount] = {
+    20, 25, 31, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630,
+    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+
+void AllData::setRecordDefaults(ChannelRecord &record)
+{
+    record.level = 0;
+    record.levelMax = 600;
+    record.levelMin = 0;
+    record.mute = 0;
+    record.phase = 0;
+    record.delay = 20000;
+    record.delayMax = 20000;
+    record.delayMin = 0;
+    record.sync = 0;
+    record.position = 0;
+    for (uint8_t &level : record.mix)
+        level = 0;
+    // mixSaved is left as it is: it remembers the mixer's input levels.
+
+    CurveBlock &curve = record.curve;
+    curve.hpFreq = 20;
+    curve.lpFreq = 20000;
+    curve.hpSlope = 2;
+    curve.lpSlope = 2;
+    curve.hpType = 2;
+    curve.lpType = 2;
+    curve.greyCurve = 0;
+    for (int band = 0; band < BandCount; ++band) {
+        curve.gain[band] = 120;
+        curve.savedGain[band] = 120;
+        curve.qIndex[band] = 60;
+        curve.freq[band] = geqFrequencies[band];
+    }
+    curve.firstBandType = 0;
+    curve.lastBandType = 0;
+    curve.bandCount = BandCount;
+
+    record.showCurve = 0;
+    record.eqBypass = 2;
+    record.eqMode = 0;
+}

@@ -1,0 +1,100 @@
+#ifndef ALLDATA_H
+#define ALLDATA_H
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+
+// One equaliser and crossover block. The curve view keeps whole copies of it,
+// so the record and the view must share this exact type.
+struct CurveBlock
+{
+    int32_t hpFreq;
+    int32_t lpFreq;
+    uint8_t hpSlope;
+    uint8_t lpSlope;
+    uint8_t hpType;
+    uint8_t lpType;
+    uint8_t greyCurve;
+    uint8_t gain[31];
+    uint8_t savedGain[31];
+    int32_t qIndex[31];
+    int32_t freq[31];
+    uint8_t firstBandType;
+    uint8_t lastBandType;
+    int32_t bandCount;
+};
+
+// The settings of one output (records 0..15) or of the master (record 16).
+// Plain data without initialisers: the model is zero when the program loads.
+struct ChannelRecord
+{
+    int32_t level;
+    int32_t levelMax;
+    int32_t levelMin;
+    uint8_t mute;
+    uint8_t phase;
+    uint16_t delay;
+    uint16_t delayMax;
+    uint16_t delayMin;
+    uint8_t sync;
+    uint8_t position;
+    uint8_t mix[16];
+    uint8_t mixSaved[16];
+    CurveBlock curve;
+    int32_t showCurve;
+    int32_t eqBypass;
+    int32_t eqMode;
+};
+
+static_assert(sizeof(CurveBlock) == 332, "the curve block is 83 words");
+static_assert(sizeof(ChannelRecord) == 400, "a channel record is 400 bytes");
+
+constexpr int ChannelRecordCount = 17;
+constexpr int MasterChannel = 16;
+constexpr int BandCount = 31;
+constexpr int SceneCount = 6;
+constexpr int NoScene = 40;
+
+extern ChannelRecord channelData[ChannelRecordCount];
+
+extern int languageIndex;
+extern int modelIndex;
+extern int channelCount;
+extern int delayUnit;
+extern int workMode;
+extern int bridgeMode;
+extern int linkMode;
+extern int mainSource;
+extern int mixSource;
+extern int mainSrcDec;
+extern int gateValue;
+extern int savedGateValue;
+extern int dynamicBass;
+extern int currentScene;
+extern QString sceneNames[SceneCount];
+extern QString sceneFileName;
+extern QString deviceModelText;
+extern QString deviceVersion;
+extern QString softwareVersion;
+extern bool isMaxWindow;
+extern float scaleFactor;
+extern int fontBaseHeight;
+extern QList<QByteArray> firmwareChunks;
+extern int firmwareSize;
+extern QByteArray transferBlock;
+
+class AllData
+{
+public:
+    AllData() = delete;
+
+    // The 31 graphic-equaliser centre frequencies in Hz.
+    static const int32_t geqFrequencies[BandCount];
+
+    // Writes the defaults a record carries before the device reports anything.
+    static void setRecordDefaults(ChannelRecord &record);
+};
+
+#endif // ALLDATA_H

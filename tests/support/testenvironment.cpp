@@ -1,0 +1,28 @@
+#include "testenvironment.h"
+
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+TestEnvironment::TestEnvironment()
+    : m_originalDir(QDir::currentPath())
+{
+    if (!m_dir.isValid()) {
+        std::fprintf(stderr, "cannot create a temporary working folder\n");
+        std::exit(1);
+    }
+    const QByteArray home = QFile::encodeName(m_dir.path());
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", home + "/.config");
+    qputenv("XDG_DATA_HOME", home + "/.local/share");
+    qputenv("XDG_CACHE_HOME", home + "/.cache");
+    if (!QDir::setCurrent(m_dir.path())) {
+        std::fprintf(stderr, "cannot enter the temporary working folder\n");
+        std::exit(1);
+    }
+}
+
+TestEnvironment::~TestEnvironment()
+{
+    QDir::setCurrent(m_originalDir);
+}
