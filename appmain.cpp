@@ -7,6 +7,7 @@
 #include "share/imageresources.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStyleFactory>
 
 namespace {
@@ -27,6 +28,7 @@ int appMain(int argc, char *argv[])
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QApplication app(argc, argv);
+    QApplication::setWindowIcon(QIcon(ImageResources::path(QStringLiteral("Icon.ico"))));
     applyStyle();
     FontSubstitutes::install();
 
