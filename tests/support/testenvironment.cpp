@@ -16,6 +16,11 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_CONFIG_HOME", home + "/.config");
     qputenv("XDG_DATA_HOME", home + "/.local/share");
     qputenv("XDG_CACHE_HOME", home + "/.cache");
+    // Local sockets and temporary files of one test never meet those of another.
+    qputenv("TMPDIR", home);
+    qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
+    QDir().mkpath(m_dir.path() + QStringLiteral("/.runtime"));
+    QFile::setPermissions(m_dir.path() + QStringLiteral("/.runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!QDir::setCurrent(m_dir.path())) {
         std::fprintf(stderr, "cannot enter the temporary working folder\n");
         std::exit(1);
