@@ -1,3 +1,4 @@
+#include "share/debugpos.h"
 #include "share/loger.h"
 #include "testenvironment.h"
 
@@ -161,12 +162,16 @@ void tst_Loger::qtMessagesReachFileThroughInstalledHandler()
     const QtMessageHandler previous = qInstallMessageHandler(Loger::messageHandler);
     qDebug() << "[" << "share/loger" << "]" << "[" << 7 << "]" << "打开文件";
     qInfo("plain %d", 3);
+    DEBUG_POS << "value" << 5;
+    const int logLine = __LINE__ - 1;
     qInstallMessageHandler(previous);
 
     const QList<QByteArray> lines = readAll(m_path).split('\n');
-    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.size(), 4);
     QVERIFY(lines.at(0).endsWith(QStringLiteral(" [Debug] [ share/loger ] [ 7 ] 打开文件\r").toUtf8()));
     QVERIFY(lines.at(1).endsWith(" [Info] plain 3\r"));
+    QVERIFY2(lines.at(2).contains(QByteArray(" [Debug] [ tests/share/tst_loger.cpp ] [ ") + QByteArray::number(logLine) + " ] value 5\r"),
+             lines.at(2).constData());
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_Loger)
