@@ -95,6 +95,14 @@ public:
 
     // Writes the defaults a record carries before the device reports anything.
     static void setRecordDefaults(ChannelRecord &record);
+
+    // Device integers to display texts and typed values back.
+    static float gainToDB(int raw);
+    static int dBToGain(float dB);
+    static int dBToGain600(float dB);
+    static QString gainText600(int level);
+    static QString gainText60(int volume);
+    static QString attenuationText(int value);
 };
 
 #endif // ALLDATA_H
