@@ -126,6 +126,10 @@ public:
     static void writeFile(const QString &fileName, const QByteArray &data);
     static void writeTextFile(const QString &fileName, const QString &text);
     static void initDelayTables();
+
+    // Command frames to the device and the key of the reply they await.
+    static QByteArray buildFrame(int command, int subCommand, int channel, int value, int extra, int spare);
+    static QByteArray replyKey(int replyId);
 };
 
 #endif // ALLDATA_H
