@@ -1,0 +1,10 @@
+#include "communicationfactory.h"
+
+namespace communication {
+
+CommunicationFactory::CommunicationFactory(QObject *parent)
+    : QObject(parent)
+{
+}
+
+} // namespace communication

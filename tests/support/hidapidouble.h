@@ -1,0 +1,47 @@
+#ifndef HIDAPIDOUBLE_H
+#define HIDAPIDOUBLE_H
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+// Stands in for hidapi in test programs: the hid_* functions of <hidapi.h> are defined
+// against this state. Safe to drive from the test thread while the link thread calls hid_*.
+class HidApiDouble
+{
+public:
+    HidApiDouble() = delete;
+
+    struct OpenCall
+    {
+        unsigned short vendorId;
+        unsigned short productId;
+        bool withSerialNumber;
+    };
+
+    // Forgets every call and queued report; opening succeeds again.
+    static void reset();
+
+    static void setOpenSucceeds(bool succeeds);
+    // One hid_read delivers these bytes (cut to the buffer the caller passes).
+    static void queueInput(const QByteArray &report);
+    // The hid_read that reaches this place of the input queue fails with -1.
+    static void queueReadError();
+    static int pendingInputs();
+
+    // Runs on the caller's thread for every report written, after it is recorded.
+    using WriteHandler = std::function<void(const QByteArray &report)>;
+    static void setWriteHandler(WriteHandler handler);
+
+    static QList<OpenCall> openCalls();
+    // Every buffer passed to hid_write, with the length passed.
+    static QList<QByteArray> writtenReports();
+    static int readCalls();
+    static int closeCalls();
+    static int openDevices();
+    static bool nonBlocking();
+    // hid_* calls on a handle that is not open (closed twice, never opened).
+    static int misuses();
+};
+
+#endif // HIDAPIDOUBLE_H
