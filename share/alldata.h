@@ -85,6 +85,16 @@ extern QList<QByteArray> firmwareChunks;
 extern int firmwareSize;
 extern QByteArray transferBlock;
 
+constexpr int DelayFractionCount = 48;
+constexpr int BandwidthQCount = 296;
+constexpr int DelayCmCount = 692;
+constexpr int DelayInchCount = 273;
+
+extern const QString delayFractionTexts[DelayFractionCount];
+extern const QString bandwidthQTexts[BandwidthQCount];
+extern QString delayCmTexts[DelayCmCount];
+extern QString delayInchTexts[DelayInchCount];
+
 class AllData
 {
 public:
@@ -95,6 +105,31 @@ public:
 
     // Writes the defaults a record carries before the device reports anything.
     static void setRecordDefaults(ChannelRecord &record);
+
+    // Device integers to display texts and typed values back.
+    static float gainToDB(int raw);
+    static int dBToGain(float dB);
+    static int dBToGain600(float dB);
+    static QString gainText600(int level);
+    static QString gainText60(int volume);
+    static QString attenuationText(int value);
+    static QString delayToText(int delay);
+    static int textToDelay(float value);
+    static int delayIndexToUs(int step);
+    static int usToDelayIndex(int delay);
+    static QString qIndexToText(int index);
+    static int qToIndex(double q);
+    static bool isStereoPair(int channelA, int channelB);
+    static int scale(int a, int b, int c);
+    static int scaledSize(int pixels);
+    static void waitMs(int ms);
+    static void writeFile(const QString &fileName, const QByteArray &data);
+    static void writeTextFile(const QString &fileName, const QString &text);
+    static void initDelayTables();
+
+    // Command frames to the device and the key of the reply they await.
+    static QByteArray buildFrame(int command, int subCommand, int channel, int value, int extra, int spare);
+    static QByteArray replyKey(int replyId);
 };
 
 #endif // ALLDATA_H
