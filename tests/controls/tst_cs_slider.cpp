@@ -1,4 +1,5 @@
 #include "controls/cs_slider.h"
+#include "pictures.h"
 #include "share/fontsubstitutes.h"
 #include "testenvironment.h"
 
@@ -85,33 +86,6 @@ bool isWheelAccepted(QWidget &widget, int angle)
     event.ignore();
     QApplication::sendEvent(&widget, &event);
     return event.isAccepted();
-}
-
-// The rectangle of pixels that differ between two pictures of the same size.
-QRect differingPixels(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-// Where a text drawn with its baseline starting at origin puts ink.
-QRect inkOfText(const QFont &font, const QString &text, const QPoint &origin, const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QImage blank = image;
-    QPainter painter(&image);
-    painter.setFont(font);
-    painter.setPen(ScaleGrey);
-    painter.drawText(origin, text);
-    painter.end();
-    return differingPixels(image, blank);
 }
 
 } // namespace
@@ -544,7 +518,10 @@ void tst_CS_Slider::tickTextsStartWhereTheirStylePutsThem()
 
     const QPoint baseline(left, fader.tickRowFor(tick) + belowLine);
     const QRect ink = differingPixels(withText, linesOnly);
-    const QRect expected = inkOfText(fader.font(), QStringLiteral("+12"), baseline, fader.size());
+    const QRect expected = inkOf(fader.size(), [&](QPainter &painter) {
+        painter.setFont(fader.font());
+        painter.drawText(baseline, QStringLiteral("+12"));
+    });
     QVERIFY(!expected.isEmpty());
     QCOMPARE(ink, expected);
 }

@@ -1,5 +1,6 @@
 #include "controls/centeraligneddelegate.h"
 #include "controls/dcombobox.h"
+#include "pictures.h"
 #include "share/fontsubstitutes.h"
 #include "testenvironment.h"
 
@@ -33,18 +34,6 @@ public:
         return style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     }
 };
-
-QRect differingPixels(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
 
 // The darkest pixel of a text drawn on a light ground is its pen colour.
 QColor darkest(const QImage &image, const QRect &within)

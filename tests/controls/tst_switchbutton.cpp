@@ -1,4 +1,5 @@
 #include "controls/switchbutton.h"
+#include "pictures.h"
 #include "share/fontsubstitutes.h"
 #include "share/imageresources.h"
 #include "testenvironment.h"
@@ -27,33 +28,6 @@ protected:
         return false;
     }
 };
-
-QRect differingPixels(const QImage &a, const QImage &b)
-{
-    QRect box;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                box |= QRect(x, y, 1, 1);
-        }
-    }
-    return box;
-}
-
-// Where a text centred in a rectangle puts ink.
-QRect inkOfCentredText(const QFont &font, const QString &text, const QRect &within, const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    const QImage blank = image;
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    painter.drawText(within, Qt::AlignCenter, text);
-    painter.end();
-    return differingPixels(image, blank);
-}
 
 QString writePicture(const QString &name, const QSize &size, const QColor &colour)
 {
@@ -102,8 +76,8 @@ private slots:
     void constructorGivesBoldTwelvePixelFont();
     void pressTogglesAndDrawsTheKnobAtTheOtherEnd();
     void oddWidthLeavesTheKnobOnePixelShort();
-    void anyButtonToggles();
-    void onPressTogglesLikeAClick();
+    void everyKindOfPressToggles_data();
+    void everyKindOfPressToggles();
     void setCheckedMovesTheKnobWithoutTheSignal();
     void eachStyleDrawsTrackAndKnobWhereItSays_data();
     void eachStyleDrawsTrackAndKnobWhereItSays();
@@ -180,28 +154,33 @@ void tst_SwitchButton::oddWidthLeavesTheKnobOnePixelShort()
     QCOMPARE(on.pixelColor(98, 15), TrackOn);
 }
 
-void tst_SwitchButton::anyButtonToggles()
+void tst_SwitchButton::everyKindOfPressToggles_data()
 {
-    SwitchButton button;
-    button.resize(100, 30);
-    QSignalSpy changed(&button, &SwitchButton::checkedChanged);
-    QTest::mouseClick(&button, Qt::RightButton);
-    QTest::mouseClick(&button, Qt::MiddleButton);
-    QTest::mouseClick(&button, Qt::RightButton);
-    QCOMPARE(changed.size(), 3);
-    QCOMPARE(changed.at(2).at(0).toBool(), true);
-    QCOMPARE(knobBox(button.grab().toImage(), true), QRect(52, 2, 46, 26));
+    QTest::addColumn<int>("button");
+    QTest::newRow("left button") << int(Qt::LeftButton);
+    QTest::newRow("right button") << int(Qt::RightButton);
+    QTest::newRow("middle button") << int(Qt::MiddleButton);
+    QTest::newRow("onPress") << int(Qt::NoButton);
 }
 
-void tst_SwitchButton::onPressTogglesLikeAClick()
+void tst_SwitchButton::everyKindOfPressToggles()
 {
-    SwitchButton button;
-    button.resize(100, 30);
-    QSignalSpy changed(&button, &SwitchButton::checkedChanged);
-    button.onPress();
-    QCOMPARE(changed.size(), 1);
+    QFETCH(int, button);
+    SwitchButton switchButton;
+    switchButton.resize(100, 30);
+    switchButton.grab();
+    QSignalSpy changed(&switchButton, &SwitchButton::checkedChanged);
+    for (int press = 0; press < 3; ++press) {
+        if (button == Qt::NoButton)
+            switchButton.onPress();
+        else
+            QTest::mouseClick(&switchButton, Qt::MouseButton(button));
+    }
+    QCOMPARE(changed.size(), 3);
     QCOMPARE(changed.at(0).at(0).toBool(), true);
-    QCOMPARE(knobBox(button.grab().toImage(), true), QRect(52, 2, 46, 26));
+    QCOMPARE(changed.at(1).at(0).toBool(), false);
+    QCOMPARE(changed.at(2).at(0).toBool(), true);
+    QCOMPARE(knobBox(switchButton.grab().toImage(), true), QRect(52, 2, 46, 26));
 }
 
 void tst_SwitchButton::setCheckedMovesTheKnobWithoutTheSignal()
@@ -285,7 +264,11 @@ void tst_SwitchButton::textIsCentredInTheHalfBesideTheKnob()
     const QImage withText = button.grab().toImage();
 
     const QString text = on ? QStringLiteral("开") : QStringLiteral("OFF");
-    QCOMPARE(differingPixels(withText, plain), inkOfCentredText(button.font(), text, within, button.size()));
+    const QRect expected = inkOf(button.size(), [&](QPainter &painter) {
+        painter.setFont(button.font());
+        painter.drawText(within, Qt::AlignCenter, text);
+    });
+    QCOMPARE(differingPixels(withText, plain), expected);
 }
 
 void tst_SwitchButton::resizeKeepsTheKnobAtTheEndOfTheNewSize_data()
