@@ -1,6 +1,7 @@
 #include "appmain.h"
 
 #include "mainwindow.h"
+#include "share/alldata.h"
 #include "share/builtinplugins.h"
 #include "share/comdata.h"
 #include "share/fontsubstitutes.h"
@@ -37,6 +38,7 @@ int appMain(int argc, char *argv[])
         MainWindow window;
         window.hide();
         ComData::registerMetaTypes();
+        AllData::initDelayTables();
         window.show();
         exitCode = app.exec();
     }

@@ -85,16 +85,129 @@ extern QList<QByteArray> firmwareChunks;
 extern int firmwareSize;
 extern QByteArray transferBlock;
 
+// Texts that several windows share, in the language last applied by
+// AllData::setLanguageTexts; empty until its first call.
+constexpr int LanguageCount = 3;
+extern QString textError;
+extern QString textPrompt;
+extern QString textWarning;
+extern QString textCancel;
+extern QString textOK;
+extern QString textOut;
+extern QString textSync;
+extern QString textPhase0;
+extern QString textPhase180;
+extern QString textBridging;
+extern QString textStereo;
+extern QString textPEQ;
+extern QString textGEQ;
+extern QString textProcessor;
+extern QString textAmpProcessor;
+extern QString textOff;
+extern QString textFront;
+extern QString textRear;
+extern QString textCenter;
+extern QString textSubwoofer;
+extern QString textSurround;
+extern QString textLeft;
+extern QString textRight;
+extern QString textHigh;
+extern QString textMid;
+extern QString textLow;
+extern QString textMidHigh;
+extern QString textMidLow;
+extern QString textAll;
+extern QString textFL_H;
+extern QString textFL_M;
+extern QString textFL_L;
+extern QString textFL_MH;
+extern QString textFL_ML;
+extern QString textFL;
+extern QString textFR_H;
+extern QString textFR_M;
+extern QString textFR_L;
+extern QString textFR_MH;
+extern QString textFR_ML;
+extern QString textFR;
+extern QString textRL_H;
+extern QString textRL_L;
+extern QString textRL;
+extern QString textRR_H;
+extern QString textRR_L;
+extern QString textRR;
+extern QString textC_H;
+extern QString textC_L;
+extern QString textC;
+extern QString textSWL;
+extern QString textSWR;
+extern QString textSW;
+extern QString textRL_M;
+extern QString textRR_M;
+extern QString textSL_H;
+extern QString textSL_M;
+extern QString textSL_L;
+extern QString textSL;
+extern QString textSR_H;
+extern QString textSR_M;
+extern QString textSR_L;
+extern QString textSR;
+
+constexpr int DelayFractionCount = 48;
+constexpr int BandwidthQCount = 296;
+constexpr int DelayCmCount = 692;
+constexpr int DelayInchCount = 273;
+
+extern const QString delayFractionTexts[DelayFractionCount];
+extern const QString bandwidthQTexts[BandwidthQCount];
+extern QString delayCmTexts[DelayCmCount];
+extern QString delayInchTexts[DelayInchCount];
+
 class AllData
 {
 public:
     AllData() = delete;
+
+    // The language setting lives under group "config" of this INI file.
+    static constexpr char ConfigFile[] = "./translations/user.ini";
+    static constexpr char LanguageKey[] = "language";
+
+    // Fills the shared texts for languageIndex and remembers it in the settings file.
+    static void setLanguageTexts();
+    static bool readConfig(const QString &fileName, const QString &key, QString &value);
+    static bool writeConfig(const QString &fileName, const QString &key, const QString &value);
+    // The language stored in the settings file; anything but 0, 1 or 2 reads as 0.
+    static int readLanguageIndex();
 
     // The 31 graphic-equaliser centre frequencies in Hz.
     static const int32_t geqFrequencies[BandCount];
 
     // Writes the defaults a record carries before the device reports anything.
     static void setRecordDefaults(ChannelRecord &record);
+
+    // Device integers to display texts and typed values back.
+    static float gainToDB(int raw);
+    static int dBToGain(float dB);
+    static int dBToGain600(float dB);
+    static QString gainText600(int level);
+    static QString gainText60(int volume);
+    static QString attenuationText(int value);
+    static QString delayToText(int delay);
+    static int textToDelay(float value);
+    static int delayIndexToUs(int step);
+    static int usToDelayIndex(int delay);
+    static QString qIndexToText(int index);
+    static int qToIndex(double q);
+    static bool isStereoPair(int channelA, int channelB);
+    static int scale(int a, int b, int c);
+    static int scaledSize(int pixels);
+    static void waitMs(int ms);
+    static void writeFile(const QString &fileName, const QByteArray &data);
+    static void writeTextFile(const QString &fileName, const QString &text);
+    static void initDelayTables();
+
+    // Command frames to the device and the key of the reply they await.
+    static QByteArray buildFrame(int command, int subCommand, int channel, int value, int extra, int spare);
+    static QByteArray replyKey(int replyId);
 };
 
 #endif // ALLDATA_H
