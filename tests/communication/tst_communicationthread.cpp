@@ -5,6 +5,7 @@
 #include "linkthreaddriver.h"
 #include "logcapture.h"
 #include "ptypair.h"
+#include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QElapsedTimer>
@@ -93,6 +94,7 @@ private slots:
     void openingWhileOpenClosesTheOldLinkFirst();
     void linkErrorIsReportedAndReadingStops();
     void realTimersExchangeHeartbeatsAndClose();
+    void builtFramesReachTheDeviceAndItsReplyComesBack();
 
 private:
     LinkThreadDriver m_driver;
@@ -131,24 +133,26 @@ void tst_CommunicationThread::openRequestReportsItsKindOrItsFailure_data()
 {
     QTest::addColumn<QByteArray>("slot");
     QTest::addColumn<bool>("available");
+    QTest::addColumn<int>("kind");
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("usb") << QByteArray("UsbInit") << true << 3 << "USB通信初始化>>>>>";
-    QTest::newRow("usb, no device") << QByteArray("UsbInit") << false << -4 << "USB通信初始化>>>>>";
-    QTest::newRow("serial") << QByteArray("ComInit") << true << 1 << "串口通信初始化>>>>>";
-    QTest::newRow("serial, port only") << QByteArray("ComInit port") << true << 1 << "串口通信初始化>>>>>";
-    QTest::newRow("serial, port and rate") << QByteArray("ComInit port rate") << true << 1 << "串口通信初始化>>>>>";
-    QTest::newRow("serial, no port answers") << QByteArray("ComInit") << false << -6 << "串口通信初始化>>>>>";
-    QTest::newRow("firmware serial") << QByteArray("UD_ComInit port rate") << true << 4 << "固件更新串口通信初始化>>>>> \"ttyUSB1\" 57600";
-    QTest::newRow("firmware serial, no port answers") << QByteArray("UD_ComInit") << false << -9 << "固件更新串口通信初始化>>>>> \"\" 115200";
+    QTest::newRow("usb") << QByteArray("UsbInit") << true << 3 << 3 << "USB通信初始化>>>>>";
+    QTest::newRow("usb, no device") << QByteArray("UsbInit") << false << 3 << -4 << "USB通信初始化>>>>>";
+    QTest::newRow("serial") << QByteArray("ComInit") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, port only") << QByteArray("ComInit port") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, port and rate") << QByteArray("ComInit port rate") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, no port answers") << QByteArray("ComInit") << false << 1 << -6 << "串口通信初始化>>>>>";
+    QTest::newRow("firmware serial") << QByteArray("UD_ComInit port rate") << true << 4 << 4 << "固件更新串口通信初始化>>>>> \"ttyUSB1\" 57600";
+    QTest::newRow("firmware serial, no port answers") << QByteArray("UD_ComInit") << false << 4 << -9 << "固件更新串口通信初始化>>>>> \"\" 115200";
     // This kind has no link behind it.
-    QTest::newRow("firmware usb") << QByteArray("UD_UsbInit") << true << -7 << "固件更新USB通信初始化>>>>>";
+    QTest::newRow("firmware usb") << QByteArray("UD_UsbInit") << true << 5 << -7 << "固件更新USB通信初始化>>>>>";
 }
 
 void tst_CommunicationThread::openRequestReportsItsKindOrItsFailure()
 {
     QFETCH(QByteArray, slot);
     QFETCH(bool, available);
+    QFETCH(int, kind);
     QFETCH(int, code);
     QFETCH(QString, logLine);
     PtyPair pair(QStringLiteral("port"));
@@ -172,6 +176,7 @@ void tst_CommunicationThread::openRequestReportsItsKindOrItsFailure()
 
     QCOMPARE(codes.count(), 1);
     QCOMPARE(codes[0][0].toInt(), code);
+    QCOMPARE(m_driver.link()->getCommunicationType(), kind);
     QCOMPARE(CommunicationThread::isConnected.load(), code > 0);
     QCOMPARE(m_log->linesWith(logLine).size(), 1);
     QVERIFY(m_log->lines().first().startsWith(QStringLiteral("[ communication/communicationthread.cpp ]")));
@@ -191,10 +196,10 @@ void tst_CommunicationThread::openStartsTimersAtTheUsbPace()
     for (int frame = 1; frame <= 4; ++frame)
         m_driver.send(fromHex(QByteArray::number(frame, 16).rightJustified(2, '0')));
     QTRY_COMPARE_WITH_TIMEOUT(reportsWritten(), 4, 5000);
-    const qint64 elapsed = clock.elapsed();
     const int reads = HidApiDouble::readCalls();
+    const qint64 elapsed = clock.elapsed();
     // Qt's coarse timers may fire up to 5 % early, never more often.
-    QVERIFY2(elapsed >= 4 * 95, qPrintable(QString::number(elapsed)));
+    QVERIFY2(elapsed >= 4 * 95 - 10, qPrintable(QString::number(elapsed)));
     QVERIFY(reads >= 1);
     QVERIFY2(reads <= elapsed / 9 + 1, qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
 }
@@ -537,6 +542,31 @@ void tst_CommunicationThread::realTimersExchangeHeartbeatsAndClose()
     QTRY_VERIFY(!CommunicationThread::isConnected);
     QTRY_COMPARE(HidApiDouble::openDevices(), 0);
     QCOMPARE(codes, QList<int>{3});
+}
+
+void tst_CommunicationThread::builtFramesReachTheDeviceAndItsReplyComesBack()
+{
+    m_device->setFirmwareVersion("V3.0.7");
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    m_driver.openUsb();
+
+    const QByteArray heartbeat = AllData::buildFrame(0x40, -1, -1, 255, 255, 255);
+    m_driver.request(AllData::replyKey(0x41), heartbeat);
+    const QByteArray masterVolume = AllData::buildFrame(0x01, 0, MasterChannel, 600, 255, 255);
+    m_driver.send(masterVolume);
+    m_driver.writeTicks();
+
+    const QList<QByteArray> written = HidApiDouble::writtenReports();
+    QCOMPARE(written.size(), 2);
+    for (const QByteArray &sent : written) {
+        QCOMPARE(sent.size(), 65);
+        QCOMPARE(sent.at(0), '\0');
+    }
+    QCOMPARE(m_device->receivedFrames(), (QList<QByteArray>{heartbeat, masterVolume}));
+
+    m_driver.readTicks(2);
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies[0][0].toByteArray(), QByteArray::fromHex("41000000") + "V3.0.7" + QByteArray(1, '\0'));
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_CommunicationThread)

@@ -27,8 +27,11 @@ void LinkThreadDriver::onLinkThread(const std::function<void()> &work)
 
 void LinkThreadDriver::openUsb(quint16 vid, quint16 pid)
 {
-    call("UsbInit", Q_ARG(quint16, vid), Q_ARG(quint16, pid));
-    holdTimers();
+    // In one turn of the link thread, so no tick of the opened link's timers slips in.
+    onLinkThread([this, vid, pid] {
+        QMetaObject::invokeMethod(m_link, "UsbInit", Qt::DirectConnection, Q_ARG(quint16, vid), Q_ARG(quint16, pid));
+        QMetaObject::invokeMethod(m_link, "setTime", Qt::DirectConnection, Q_ARG(int, Held), Q_ARG(int, Held));
+    });
 }
 
 void LinkThreadDriver::holdTimers()
