@@ -56,7 +56,10 @@ void HidApiDouble::reset()
 {
     QMutexLocker locker(&lock);
     qDeleteAll(state().devices);
+    // The handler belongs to whoever installed it.
+    HidApiDouble::WriteHandler handler = std::move(state().writeHandler);
     state() = State();
+    state().writeHandler = std::move(handler);
 }
 
 void HidApiDouble::setOpenSucceeds(bool succeeds)

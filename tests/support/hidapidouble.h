@@ -19,7 +19,7 @@ public:
         bool withSerialNumber;
     };
 
-    // Forgets every call and queued report; opening succeeds again.
+    // Forgets every call, handle and queued report; opening succeeds again. The write handler stays.
     static void reset();
 
     static void setOpenSucceeds(bool succeeds);

@@ -1,0 +1,454 @@
+#include "communicationthread.h"
+
+#include "communicationmanage.h"
+#include "netcommunication.h"
+#include "share/debugpos.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
+namespace communication {
+
+std::atomic<bool> CommunicationThread::isConnected{false};
+CommunicationThread *CommunicationThread::instance = nullptr;
+QList<QByteArray> CommunicationThread::WriteKeyList;
+QList<QByteArray> CommunicationThread::WriteDataList;
+QList<QByteArray> CommunicationThread::IOWriteList;
+
+namespace {
+
+const QByteArray PollStart = QByteArray::fromHex("aaa80240");
+
+constexpr int UsbReadPeriodMs = 10;
+constexpr int SerialReadPeriodMs = 20;
+constexpr int WritePeriodMs = 100;
+constexpr int PendingTimeoutTicks = 5;
+constexpr int ResendPacing = 400;
+constexpr int MaxSends = 5;
+
+// No tick may run while the process tears its statics down.
+void stopLinkThread()
+{
+    QThread *thread = CommunicationThread::getInstance()->thread();
+    thread->quit();
+    thread->wait();
+}
+
+} // namespace
+
+CommunicationThread *CommunicationThread::getInstance()
+{
+    if (!instance) {
+        instance = new CommunicationThread;
+        qAddPostRoutine(stopLinkThread);
+    }
+    return instance;
+}
+
+CommunicationThread::CommunicationThread()
+    : frameHead(QByteArray::fromHex("55a8"))
+{
+    QThread *thread = new QThread;
+    moveToThread(thread);
+    readTimer = new QTimer;
+    writeTimer = new QTimer;
+    readTimer->moveToThread(thread);
+    writeTimer->moveToThread(thread);
+    thread->start(QThread::TimeCriticalPriority);
+    connect(readTimer, &QTimer::timeout, this, &CommunicationThread::timerRead);
+    connect(writeTimer, &QTimer::timeout, this, &CommunicationThread::timerWrite);
+}
+
+int CommunicationThread::getCommunicationType() const
+{
+    return communicationType;
+}
+
+void CommunicationThread::NetInit()
+{
+}
+
+void CommunicationThread::UsbInit(quint16 VID, quint16 PID)
+{
+    DEBUG_POS << "USB通信初始化>>>>>";
+    vid = VID;
+    pid = PID;
+    openRequested(3, -4);
+}
+
+void CommunicationThread::ComInit(const QString &PortName, int BaudRate)
+{
+    DEBUG_POS << "串口通信初始化>>>>>";
+    portName = PortName;
+    baudRate = BaudRate;
+    openRequested(1, -6);
+}
+
+void CommunicationThread::UD_UsbInit()
+{
+    DEBUG_POS << "固件更新USB通信初始化>>>>>";
+    openRequested(5, -7);
+}
+
+void CommunicationThread::UD_ComInit(const QString &PortName, int BaudRate)
+{
+    DEBUG_POS << "固件更新串口通信初始化>>>>>" << PortName << BaudRate;
+    portName = PortName;
+    baudRate = BaudRate;
+    openRequested(4, -9);
+}
+
+void CommunicationThread::openRequested(int kind, int failureCode)
+{
+    communicationType = kind;
+    if (!OpenCommunication()) {
+        emit CommunicationCheckout(failureCode);
+        dropManager();
+        return;
+    }
+    isConnected = true;
+    readTimer->start(kind == 3 ? UsbReadPeriodMs : SerialReadPeriodMs);
+    writeTimer->start(WritePeriodMs);
+    emit CommunicationCheckout(kind);
+}
+
+bool CommunicationThread::OpenCommunication()
+{
+    if (communicationManage)
+        Close();
+    communicationManage = new CommunicationManage;
+    connect(communicationManage, &CommunicationManage::Exception, this, &CommunicationThread::CommunicationCheckout,
+            Qt::DirectConnection);
+    switch (communicationType) {
+    case 3:
+        return communicationManage->OpenUsb(vid, pid);
+    case 2:
+        return communicationManage->OpenNet(QString::fromLatin1(NetCommunication::DefaultHostName),
+                                            NetCommunication::DefaultHostPort);
+    case 1:
+    case 4:
+        return communicationManage->OpenSerial(portName, baudRate);
+    case 5:
+        return communicationManage->Open();
+    default:
+        return false;
+    }
+}
+
+// Later: a dropped manager may still be on the stack of the link call that failed.
+void CommunicationThread::dropManager()
+{
+    if (!communicationManage)
+        return;
+    communicationManage->Close();
+    communicationManage->deleteLater();
+    communicationManage = nullptr;
+}
+
+bool CommunicationThread::isWorking() const
+{
+    const int state = communicationManage ? communicationManage->getState() : 0;
+    return state >= 1 && state <= 5;
+}
+
+void CommunicationThread::setTime(int ms_R, int ms_W)
+{
+    readTimer->start(ms_R);
+    writeTimer->start(ms_W);
+}
+
+void CommunicationThread::Close()
+{
+    lastFrame.clear();
+    WriteDataList.clear();
+    WriteKeyList.clear();
+    readBuffer.clear();
+    currentKey.clear();
+    currentData.clear();
+    retryCount = 0;
+    timeoutTicks = 0;
+    tickCount = 0;
+    readTimer->stop();
+    writeTimer->stop();
+    dropManager();
+    isConnected = false;
+}
+
+void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &data)
+{
+    if (!isConnected)
+        return;
+    // An empty or headless frame must never become the pending request.
+    if (data.size() < 4) {
+        DEBUG_POS << "CommunicationThread::WriteData Error:" << data.toHex().constData();
+        return;
+    }
+    if (replacesLast(WriteDataList, data, "1数据过滤:")) {
+        WriteDataList.removeLast();
+        WriteKeyList.removeLast();
+    }
+    WriteKeyList.append(flag);
+    WriteDataList.append(data);
+    OnWrite();
+}
+
+void CommunicationThread::OnWrite()
+{
+    if (!currentData.isEmpty())
+        return;
+    sendNextRequest("PC 发送数据(等待回复):");
+}
+
+void CommunicationThread::DataWrite()
+{
+    if (!isWorking())
+        return;
+    sendNextRequest("PC 还有缓存数据，继续发送:");
+}
+
+void CommunicationThread::sendNextRequest(const char *logText)
+{
+    if (WriteDataList.isEmpty() || !communicationManage)
+        return;
+    retryCount = 0;
+    timeoutTicks = PendingTimeoutTicks;
+    currentKey = WriteKeyList.first();
+    currentData = WriteDataList.first();
+    retryCount += 1;
+    tickCount = 0;
+    communicationManage->Write(currentData);
+    if (!currentData.contains(PollStart))
+        DEBUG_POS << logText << currentData.toHex().constData();
+    WriteDataList.removeFirst();
+    WriteKeyList.removeFirst();
+}
+
+void CommunicationThread::IOWrite(const QByteArray &data)
+{
+    if (!isConnected || !communicationManage)
+        return;
+    if (replacesLast(IOWriteList, data, "2数据过滤:"))
+        IOWriteList.removeLast();
+    IOWriteList.append(data);
+}
+
+void CommunicationThread::OnWriteIO()
+{
+    if (IOWriteList.isEmpty() || !communicationManage)
+        return;
+    const QByteArray data = IOWriteList.takeFirst();
+    communicationManage->Write(data);
+    DEBUG_POS << "PC 发送数据(无回复):" << data.toHex().constData();
+}
+
+bool CommunicationThread::replacesLast(const QList<QByteArray> &queue, const QByteArray &incoming, const char *logText)
+{
+    if (queue.size() < 2 || !setsTheSameThing(queue.last(), incoming))
+        return false;
+    DEBUG_POS << logText << queue.last().toHex().constData();
+    return true;
+}
+
+// A newer frame replaces the queued one only when it sets exactly the same thing,
+// so a dragged fader collapses to its newest value and nothing else is lost.
+bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByteArray &incoming)
+{
+    if (queued == incoming)
+        return true;
+    if (queued.size() != incoming.size() || incoming.size() < 4)
+        return false;
+    const int size = incoming.size();
+    auto byteAt = [](const QByteArray &frame, int index) { return quint8(frame.at(index)); };
+    if (byteAt(queued, 2) != byteAt(incoming, 2) || byteAt(queued, 3) != byteAt(incoming, 3))
+        return false;
+
+    const quint8 command = byteAt(incoming, 3);
+    int addressBytes = 0;
+    switch (command) {
+    case 0xF0: case 0x5A: case 0x45: case 0x46: case 0x50: case 0x51: case 0x90: case 0x23:
+        return false;
+    case 0x01: case 0x02: case 0x16: case 0x44:
+        addressBytes = 1;
+        break;
+    case 0x20:
+        addressBytes = 2;
+        break;
+    case 0x10: case 0x11:
+        // The source group F1 carries no channel.
+        addressBytes = size > 4 && byteAt(incoming, 4) == 0xF1 ? 1 : 2;
+        break;
+    default:
+        break;
+    }
+    // Bytes 4 on up to the sum: the address, then fields that are 0xFF where unchanged.
+    const int firstField = 4 + addressBytes;
+    for (int index = 4; index < size - 1; ++index) {
+        const quint8 a = byteAt(queued, index);
+        const quint8 b = byteAt(incoming, index);
+        if (index < firstField) {
+            if (a != b)
+                return false;
+        } else if ((a == 0xFF) != (b == 0xFF)) {
+            return false;
+        }
+    }
+    // Command 0x01 position 15 holds either a mute (bits 7-6 not both set) or a speaker position.
+    constexpr int MuteOrPosition = 3 + 15;
+    if ((command == 0x01 || command == 0x02) && size - 1 > MuteOrPosition) {
+        const quint8 a = byteAt(queued, MuteOrPosition);
+        const quint8 b = byteAt(incoming, MuteOrPosition);
+        if (a != 0xFF && ((a & 0xC0) == 0xC0) != ((b & 0xC0) == 0xC0))
+            return false;
+    }
+    return true;
+}
+
+void CommunicationThread::timerWrite()
+{
+    if (!communicationManage)
+        return;
+    if (currentData.isEmpty())
+        tickCount = 0;
+    else if (tickCount == -1 || tickCount > timeoutTicks)
+        tickCount = -1;
+    else
+        tickCount += 1;
+    resendData();
+    // The re-send rule may have given up and dropped the manager; the frames wait.
+    OnWriteIO();
+}
+
+void CommunicationThread::resendData()
+{
+    if (tickCount != -1 || currentKey.isEmpty() || currentData.isEmpty())
+        return;
+    if (resendCount > ResendPacing) {
+        resendCount = 2;
+        return;
+    }
+    if (resendCount % ResendPacing != 0) {
+        resendCount += 1;
+        return;
+    }
+    tickCount = 0;
+    retryCount += 1;
+    if ((retryCount & 0xFF) > MaxSends) {
+        Close();
+        emit CommunicationCheckout(-3);
+        return;
+    }
+    communicationManage->Write(currentData);
+    DEBUG_POS << "PC 数据重发：" << currentData.toHex().constData();
+    resendCount += 1;
+}
+
+void CommunicationThread::timerRead()
+{
+    if (communicationManage)
+        DataProcess();
+}
+
+void CommunicationThread::DataProcess()
+{
+    if (!isWorking())
+        return;
+    const QByteArray bytes = communicationManage->Read();
+    if (bytes.isEmpty())
+        return;
+    readBuffer.append(bytes);
+    while (readBuffer.size() > 2) {
+        const int pos = readBuffer.indexOf(frameHead);
+        if (pos < 0)
+            break;
+        const int available = readBuffer.size() - pos;
+        if (available >= 4)
+            acknowledgeIfAwaited(pos);
+        const int length = available >= 3 ? qint8(readBuffer.at(pos + 2)) : 0;
+        if (available >= 3 && length >= 1 && available >= length + 4) {
+            takeFrame(pos, length);
+        } else if (readBuffer.indexOf(frameHead, pos + 2) >= 0) {
+            DEBUG_POS << "=========== data error 2 ===========";
+            qDebug() << pos << "[1]data error 2:" << readBuffer.toHex().constData();
+            readBuffer.remove(0, pos + 2);
+            qDebug() << pos << "[2]data error 2:" << readBuffer.toHex().constData();
+        } else {
+            // The rest of this frame may come with the next read.
+            return;
+        }
+    }
+    readBuffer.clear();
+}
+
+// The key is tested before length and sum: a broken or repeated answer still acknowledges.
+void CommunicationThread::acknowledgeIfAwaited(int pos)
+{
+    const char key[3] = {readBuffer.at(pos), readBuffer.at(pos + 1), readBuffer.at(pos + 3)};
+    if (currentKey.isEmpty() || !QByteArray(key, 3).contains(currentKey))
+        return;
+    currentKey.clear();
+    currentData.clear();
+    retryCount = 0;
+    timeoutTicks = 0;
+    tickCount = 0;
+    resendCount = 1;
+    DataWrite();
+}
+
+int CommunicationThread::frameSum(int start, int length) const
+{
+    int sum = length;
+    for (int i = 0; i < length; ++i)
+        sum += quint8(readBuffer.at(start + 3 + i));
+    return sum;
+}
+
+void CommunicationThread::takeFrame(int pos, int length)
+{
+    const int sum = frameSum(pos, length);
+    if (quint8(sum) == quint8(readBuffer.at(pos + 3 + length))) {
+        if (!lastFrame.isEmpty() && removeRepeats(pos)) {
+            lastFrame.clear();
+            return;
+        }
+        emit ReadyRead(readBuffer.mid(pos + 3, length));
+        lastFrame = readBuffer.mid(pos, length + 4);
+        readBuffer.remove(0, pos + length + 4);
+    } else if (readBuffer.indexOf(frameHead, pos + 2) >= 0) {
+        DEBUG_POS << "=========== data error 1 ===========";
+        readBuffer.remove(0, pos + 2);
+        DEBUG_POS << pos << sum << "data error 1:" << readBuffer.toHex().constData();
+    } else {
+        qDebug() << "======================error 1" << readBuffer.toHex().constData();
+        readBuffer.remove(0, pos + length + 4);
+        qDebug() << "======================error 2" << readBuffer.toHex().constData();
+    }
+}
+
+// Only whole copies that start where the parser would take a frame: a copy of the
+// last frame inside another frame's bytes is that frame's data, not a repeat.
+bool CommunicationThread::removeRepeats(int pos)
+{
+    QList<int> copies;
+    for (int start = pos; start >= 0; start = nextFrameStart(start)) {
+        if (readBuffer.mid(start, lastFrame.size()) == lastFrame)
+            copies.prepend(start);
+    }
+    for (int start : copies)
+        readBuffer.remove(start, lastFrame.size());
+    return !copies.isEmpty();
+}
+
+// Where the parser takes its next frame after the one at start: past a good frame,
+// otherwise past the header it drops.
+int CommunicationThread::nextFrameStart(int start) const
+{
+    const int available = readBuffer.size() - start;
+    const int length = available >= 3 ? qint8(readBuffer.at(start + 2)) : 0;
+    if (available >= 3 && length >= 1 && available >= length + 4
+        && quint8(frameSum(start, length)) == quint8(readBuffer.at(start + 3 + length)))
+        return readBuffer.indexOf(frameHead, start + length + 4);
+    return readBuffer.indexOf(frameHead, start + 2);
+}
+
+} // namespace communication

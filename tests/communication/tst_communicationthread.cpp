@@ -1,0 +1,573 @@
+#include "commandframes.h"
+#include "communication/serialportlist.h"
+#include "devicesimulator.h"
+#include "hidapidouble.h"
+#include "linkthreaddriver.h"
+#include "logcapture.h"
+#include "ptypair.h"
+#include "share/alldata.h"
+#include "testenvironment.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <memory>
+
+using communication::CommunicationThread;
+using communication::SerialPortList;
+using namespace CommandFrames;
+
+namespace {
+
+const QByteArray ModelCheck = fromHex("f000ffff");
+const QByteArray ModelCheckKey = QByteArray::fromHex("55a870");
+const QByteArray StoreScene = fromHex("5a13");
+const QByteArray StoreSceneKey = QByteArray::fromHex("55a848");
+const QByteArray Probe = QByteArray::fromHex("aa8802400244");
+
+int reportsWritten()
+{
+    return HidApiDouble::writtenReports().size();
+}
+
+QByteArray level(int channel, int value)
+{
+    return channelSetting(channel, {{2, value / 10}, {3, value % 10}});
+}
+
+QByteArray mute(int channel, int on)
+{
+    return channelSetting(channel, {{15, on * 64 + 63}});
+}
+
+QByteArray speakerPosition(int channel, int code)
+{
+    return channelSetting(channel, {{15, code | 0xC0}});
+}
+
+QByteArray delay(int channel, int value)
+{
+    return channelSetting(channel, {{4, value / 256}, {5, value % 256}});
+}
+
+// Command 0x42: eleven fields, one of them set.
+QByteArray deviceSetting(int index, int value)
+{
+    QByteArray body = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
+    body[1 + index] = char(value);
+    return frame(body);
+}
+
+// Command 0x10 group 0: the level of one of inputs 1 to 10 into an output.
+QByteArray mixLevel(int channel, int input, int value)
+{
+    QByteArray body = QByteArray::fromHex("1000") + QByteArray(1, char(channel)) + QByteArray(10, char(0xFF));
+    body[3 + input] = char(value);
+    return frame(body);
+}
+
+using Frames = QList<QByteArray>;
+
+} // namespace
+
+class tst_CommunicationThread : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void openRequestReportsItsKindOrItsFailure_data();
+    void openRequestReportsItsKindOrItsFailure();
+    void openStartsTimersAtTheUsbPace();
+    void nothingIsQueuedWithoutALink();
+    void requestWaitsUntilThePendingOneIsAnswered();
+    void answerWithNothingQueuedLeavesNothingPending();
+    void unansweredRequestIsResentFourTimesThenTheLinkGivesUp();
+    void resendPacingCarriesOverToTheNextRequest();
+    void framesWithoutReplyGoOnePerWriteTick();
+    void queuedFrameIsReplacedOnlyBySameSetting_data();
+    void queuedFrameIsReplacedOnlyBySameSetting();
+    void queuedRequestIsReplacedOnlyBySameSetting();
+    void closeDropsRequestsButKeepsFramesWithoutReply();
+    void openingWhileOpenClosesTheOldLinkFirst();
+    void linkErrorIsReportedAndReadingStops();
+    void realTimersExchangeHeartbeatsAndClose();
+    void builtFramesReachTheDeviceAndItsReplyComesBack();
+
+private:
+    LinkThreadDriver m_driver;
+    std::unique_ptr<DeviceSimulator> m_device;
+    std::unique_ptr<LogCapture> m_log;
+    QStringList m_ports;
+};
+
+void tst_CommunicationThread::initTestCase()
+{
+    SerialPortList::setProvider([this] { return m_ports; });
+}
+
+void tst_CommunicationThread::init()
+{
+    m_driver.reset();
+    m_ports.clear();
+    m_device = std::make_unique<DeviceSimulator>();
+    m_log = std::make_unique<LogCapture>();
+}
+
+void tst_CommunicationThread::cleanup()
+{
+    m_log.reset();
+    m_driver.close();
+    m_device.reset();
+    QCOMPARE(HidApiDouble::misuses(), 0);
+}
+
+void tst_CommunicationThread::cleanupTestCase()
+{
+    m_driver.close();
+}
+
+void tst_CommunicationThread::openRequestReportsItsKindOrItsFailure_data()
+{
+    QTest::addColumn<QByteArray>("slot");
+    QTest::addColumn<bool>("available");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("logLine");
+    QTest::newRow("usb") << QByteArray("UsbInit") << true << 3 << 3 << "USB通信初始化>>>>>";
+    QTest::newRow("usb, no device") << QByteArray("UsbInit") << false << 3 << -4 << "USB通信初始化>>>>>";
+    QTest::newRow("serial") << QByteArray("ComInit") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, port only") << QByteArray("ComInit port") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, port and rate") << QByteArray("ComInit port rate") << true << 1 << 1 << "串口通信初始化>>>>>";
+    QTest::newRow("serial, no port answers") << QByteArray("ComInit") << false << 1 << -6 << "串口通信初始化>>>>>";
+    QTest::newRow("firmware serial") << QByteArray("UD_ComInit port rate") << true << 4 << 4 << "固件更新串口通信初始化>>>>> \"ttyUSB1\" 57600";
+    QTest::newRow("firmware serial, no port answers") << QByteArray("UD_ComInit") << false << 4 << -9 << "固件更新串口通信初始化>>>>> \"\" 115200";
+    // This kind has no link behind it.
+    QTest::newRow("firmware usb") << QByteArray("UD_UsbInit") << true << 5 << -7 << "固件更新USB通信初始化>>>>>";
+}
+
+void tst_CommunicationThread::openRequestReportsItsKindOrItsFailure()
+{
+    QFETCH(QByteArray, slot);
+    QFETCH(bool, available);
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, logLine);
+    PtyPair pair(QStringLiteral("port"));
+    QVERIFY2(pair.start(), qPrintable(pair.errorString()));
+    if (available)
+        pair.answerTo(Probe, {{0, DeviceSimulator::replyFrame(QByteArray::fromHex("41000000"))}});
+    m_ports = QStringList{pair.linkPath()};
+    HidApiDouble::setOpenSucceeds(available);
+
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    const QList<QByteArray> words = slot.split(' ');
+    const QString port = QStringLiteral("ttyUSB1");
+    if (words[0] == "UsbInit")
+        m_driver.openUsb();
+    else if (words.size() == 3)
+        m_driver.call(words[0], Q_ARG(QString, port), Q_ARG(int, 57600));
+    else if (words.size() == 2)
+        m_driver.call(words[0], Q_ARG(QString, port));
+    else
+        m_driver.call(words[0]);
+
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(codes[0][0].toInt(), code);
+    QCOMPARE(m_driver.link()->getCommunicationType(), kind);
+    QCOMPARE(CommunicationThread::isConnected.load(), code > 0);
+    QCOMPARE(m_log->linesWith(logLine).size(), 1);
+    QVERIFY(m_log->lines().first().startsWith(QStringLiteral("[ communication/communicationthread.cpp ]")));
+    if (words[0] == "UsbInit") {
+        QCOMPARE(HidApiDouble::openCalls().size(), 1);
+        QCOMPARE(HidApiDouble::openCalls()[0].vendorId, LinkThreadDriver::DeviceVid);
+        QCOMPARE(HidApiDouble::openCalls()[0].productId, LinkThreadDriver::DevicePid);
+    }
+    QCOMPARE(HidApiDouble::openDevices(), code == 3 ? 1 : 0);
+}
+
+void tst_CommunicationThread::openStartsTimersAtTheUsbPace()
+{
+    QElapsedTimer clock;
+    m_driver.call("UsbInit", Q_ARG(quint16, LinkThreadDriver::DeviceVid), Q_ARG(quint16, LinkThreadDriver::DevicePid));
+    clock.start();
+    for (int frame = 1; frame <= 4; ++frame)
+        m_driver.send(fromHex(QByteArray::number(frame, 16).rightJustified(2, '0')));
+    QTRY_COMPARE_WITH_TIMEOUT(reportsWritten(), 4, 5000);
+    const int reads = HidApiDouble::readCalls();
+    const qint64 elapsed = clock.elapsed();
+    // Qt's coarse timers may fire up to 5 % early, never more often.
+    QVERIFY2(elapsed >= 4 * 95 - 10, qPrintable(QString::number(elapsed)));
+    QVERIFY(reads >= 1);
+    QVERIFY2(reads <= elapsed / 9 + 1, qPrintable(QStringLiteral("%1 reads in %2 ms").arg(reads).arg(elapsed)));
+}
+
+void tst_CommunicationThread::nothingIsQueuedWithoutALink()
+{
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.send(fromHex("0100"));
+    m_driver.openUsb();
+    m_driver.writeTicks(10);
+    QCOMPARE(reportsWritten(), 0);
+    QVERIFY(m_log->linesWith(QStringLiteral("PC ")).isEmpty());
+}
+
+void tst_CommunicationThread::requestWaitsUntilThePendingOneIsAnswered()
+{
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    m_driver.openUsb();
+
+    m_driver.request(ModelCheckKey, ModelCheck);
+    m_driver.request(StoreSceneKey, StoreScene);
+    m_driver.request(HeartbeatKey, Heartbeat);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(ModelCheck)});
+    m_driver.writeTicks(20);
+    QCOMPARE(reportsWritten(), 1);
+
+    // Each answer lets the next request go at once, from inside the read tick.
+    m_driver.readTicks();
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(ModelCheck), report(StoreScene)}));
+    m_driver.readTicks();
+    QCOMPARE(reportsWritten(), 3);
+    m_driver.readTicks();
+    QCOMPARE(replies.count(), 3);
+    QCOMPARE(replies[0][0].toByteArray(), QByteArray::fromHex("700102"));
+    QCOMPARE(replies[1][0].toByteArray(), QByteArray::fromHex("480164"));
+    QCOMPARE(replies[2][0].toByteArray().left(1), QByteArray::fromHex("41"));
+
+    const QStringList first = m_log->linesWith(QStringLiteral("PC 发送数据(等待回复):"));
+    QCOMPARE(first.size(), 1);
+    QVERIFY(first[0].endsWith(QStringLiteral("PC 发送数据(等待回复): ") + ModelCheck.toHex()));
+    const QStringList next = m_log->linesWith(QStringLiteral("PC 还有缓存数据，继续发送:"));
+    // The poll request goes out without a log line.
+    QCOMPARE(next.size(), 1);
+    QVERIFY(next[0].endsWith(QStringLiteral("PC 还有缓存数据，继续发送: ") + StoreScene.toHex()));
+}
+
+void tst_CommunicationThread::answerWithNothingQueuedLeavesNothingPending()
+{
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.readTicks();
+    QCOMPARE(reportsWritten(), 1);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(reportsWritten(), 2);
+    m_driver.writeTicks(420);
+    // Not answered: only its own re-send.
+    QCOMPARE(HidApiDouble::writtenReports().mid(1), (QList<QByteArray>{report(ModelCheck), report(ModelCheck)}));
+}
+
+void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGivesUp()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    QCOMPARE(reportsWritten(), 1);
+
+    QList<int> resendTicks;
+    for (int tick = 1; tick < 2030; ++tick) {
+        const int before = reportsWritten();
+        m_driver.writeTicks();
+        if (reportsWritten() != before)
+            resendTicks << tick;
+    }
+    QCOMPARE(resendTicks, (QList<int>{406, 812, 1218, 1624}));
+    for (const QByteArray &written : HidApiDouble::writtenReports())
+        QCOMPARE(written, report(Heartbeat));
+    QCOMPARE(codes.count(), 1);
+    QVERIFY(CommunicationThread::isConnected);
+
+    // The poll request is logged only when it is sent again.
+    const QStringList resends = m_log->linesWith(QStringLiteral("PC 数据重发："));
+    QCOMPARE(resends.size(), 4);
+    QVERIFY(resends[0].endsWith(QStringLiteral("PC 数据重发： ") + Heartbeat.toHex()));
+    QVERIFY(m_log->linesWith(QStringLiteral("PC 发送数据(等待回复):")).isEmpty());
+
+    // A frame queued for the tick that gives up stays queued for the next link.
+    const QByteArray mute = channelSetting(0, {{15, 0x7F}});
+    m_driver.send(mute);
+    m_driver.writeTicks();
+    QCOMPARE(codes.count(), 2);
+    QCOMPARE(codes[1][0].toInt(), -3);
+    QVERIFY(!CommunicationThread::isConnected);
+    QCOMPARE(reportsWritten(), 5);
+    QVERIFY(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).isEmpty());
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+
+    m_driver.writeTicks(3);
+    QCOMPARE(reportsWritten(), 5);
+    m_driver.openUsb();
+    m_driver.writeTicks();
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(mute));
+}
+
+void tst_CommunicationThread::resendPacingCarriesOverToTheNextRequest()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.writeTicks(500);
+    QCOMPARE(reportsWritten(), 2);
+    m_driver.close();
+
+    // The pacing counter stopped at 89 and is not reset by a close or a send.
+    m_driver.openUsb();
+    m_driver.request(ModelCheckKey, ModelCheck);
+    const int sent = reportsWritten();
+    m_driver.writeTicks(317);
+    QCOMPARE(reportsWritten(), sent);
+    m_driver.writeTicks();
+    QCOMPARE(reportsWritten(), sent + 1);
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(ModelCheck));
+}
+
+void tst_CommunicationThread::framesWithoutReplyGoOnePerWriteTick()
+{
+    m_driver.openUsb();
+    const QList<QByteArray> frames{fromHex("5a1e00"), fromHex("9001"), fromHex("5a1e01")};
+    for (const QByteArray &frame : frames)
+        m_driver.send(frame);
+    QCOMPARE(reportsWritten(), 0);
+    for (int tick = 1; tick <= 3; ++tick) {
+        m_driver.writeTicks();
+        QCOMPARE(reportsWritten(), tick);
+        QCOMPARE(HidApiDouble::writtenReports().last(), report(frames[tick - 1]));
+    }
+    m_driver.writeTicks();
+    QCOMPARE(reportsWritten(), 3);
+    const QStringList sent = m_log->linesWith(QStringLiteral("PC 发送数据(无回复):"));
+    QCOMPARE(sent.size(), 3);
+    QVERIFY(sent[1].startsWith(QStringLiteral("[ communication/communicationthread.cpp ]")));
+    QVERIFY(sent[1].endsWith(QStringLiteral("PC 发送数据(无回复): ") + frames[1].toHex()));
+}
+
+void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting_data()
+{
+    QTest::addColumn<Frames>("queued");
+    QTest::addColumn<QByteArray>("incoming");
+    QTest::addColumn<bool>("replaced");
+    const QByteArray other = fromHex("9001");
+
+    QTest::newRow("dragged fader") << Frames{other, level(2, 300)} << level(2, 310) << true;
+    QTest::newRow("only one frame queued") << Frames{level(2, 300)} << level(2, 310) << false;
+    QTest::newRow("level of another channel") << Frames{other, level(2, 300)} << level(3, 300) << false;
+    QTest::newRow("level, then mute of the channel") << Frames{other, level(2, 300)} << mute(2, 1) << false;
+    QTest::newRow("mute, then mute") << Frames{other, mute(2, 1)} << mute(2, 0) << true;
+    QTest::newRow("mute, then speaker position") << Frames{other, mute(2, 1)} << speakerPosition(2, 5) << false;
+    QTest::newRow("speaker position, then mute") << Frames{other, speakerPosition(2, 5)} << mute(2, 0) << false;
+    QTest::newRow("speaker position, then speaker position") << Frames{other, speakerPosition(2, 5)} << speakerPosition(2, 0) << true;
+    QTest::newRow("master mute, then master mute")
+        << Frames{other, channelSetting(0xF0, {{15, 0x40}})} << channelSetting(0xF0, {{15, 0x00}}) << true;
+    QTest::newRow("delay, then delay") << Frames{other, delay(1, 1000)} << delay(1, 1010) << true;
+    QTest::newRow("level, then delay") << Frames{other, level(1, 300)} << delay(1, 1000) << false;
+    QTest::newRow("command 0x02 of another channel")
+        << Frames{other, fromHex("0201ff0000ffffffffffffffffffffff")} << fromHex("0202ff0000ffffffffffffffffffffff") << false;
+    QTest::newRow("gain of a band, then its gain") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200304ffffffff80") << true;
+    QTest::newRow("gain of another band") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200305ffffffff78") << false;
+    QTest::newRow("gain of the band of another channel") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200404ffffffff78") << false;
+    QTest::newRow("whole band, then its gain") << Frames{other, fromHex("20030403e8089878")} << fromHex("200304ffffffff80") << false;
+    QTest::newRow("equaliser state, then mode") << Frames{other, fromHex("440300ff")} << fromHex("4403ff01") << false;
+    QTest::newRow("equaliser mode, then mode") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff00") << true;
+    QTest::newRow("noise gate, then work mode") << Frames{other, deviceSetting(4, 60)} << deviceSetting(6, 1) << false;
+    QTest::newRow("noise gate, then noise gate") << Frames{other, deviceSetting(4, 60)} << deviceSetting(4, 61) << true;
+    QTest::newRow("mix of an input, then of that input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 3, 50) << true;
+    QTest::newRow("mix of another output") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(4, 3, 100) << false;
+    QTest::newRow("mix of another input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 4, 100) << false;
+    QTest::newRow("main source, then mix source") << Frames{other, fromHex("10f104ff")} << fromHex("10f1ff05") << false;
+    QTest::newRow("main source, then main source") << Frames{other, fromHex("10f104ff")} << fromHex("10f105ff") << true;
+    QTest::newRow("sync of a channel, then of it") << Frames{other, fromHex("1602ff01")} << fromHex("1602ff00") << true;
+    QTest::newRow("scene recall of another scene") << Frames{other, fromHex("5a00")} << fromHex("5a01") << false;
+    QTest::newRow("the same scene recall") << Frames{other, fromHex("5a00")} << fromHex("5a00") << true;
+    QTest::newRow("load phases") << Frames{other, fromHex("f001f1ff")} << fromHex("f002ffff") << false;
+    QTest::newRow("block requests") << Frames{other, fromHex("5101000400 00")} << fromHex("5101000401 01") << false;
+    QTest::newRow("scene blocks") << Frames{other, fromHex("50010004000011")} << fromHex("50010004010122") << false;
+    QTest::newRow("scene names") << Frames{other, fromHex("4500414200")} << fromHex("4500414300") << false;
+    QTest::newRow("factory reset") << Frames{other, fromHex("460000")} << fromHex("460001") << false;
+    QTest::newRow("transfer control") << Frames{other, fromHex("9001")} << fromHex("9002") << false;
+    QTest::newRow("firmware transfer") << Frames{other, fromHex("230001")} << fromHex("230002") << false;
+    QTest::newRow("frames of other lengths") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff0100") << false;
+    QTest::newRow("two-byte frames alike") << Frames{other, QByteArray::fromHex("aaa8")} << QByteArray::fromHex("aaa8") << true;
+    QTest::newRow("one-byte frames") << Frames{other, QByteArray::fromHex("aa")} << QByteArray::fromHex("ab") << false;
+    QTest::newRow("three-byte frames") << Frames{other, QByteArray::fromHex("aaa801")} << QByteArray::fromHex("aaa802") << false;
+}
+
+void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting()
+{
+    QFETCH(Frames, queued);
+    QFETCH(QByteArray, incoming);
+    QFETCH(bool, replaced);
+    m_driver.openUsb();
+    for (const QByteArray &frame : queued)
+        m_driver.send(frame);
+    m_driver.send(incoming);
+    m_driver.writeTicks(queued.size() + 1);
+
+    Frames expected = queued;
+    if (replaced)
+        expected.removeLast();
+    expected << incoming;
+    QList<QByteArray> reports;
+    for (const QByteArray &frame : expected)
+        reports << report(frame);
+    QCOMPARE(HidApiDouble::writtenReports(), reports);
+    const QStringList filtered = m_log->linesWith(QStringLiteral("2数据过滤:"));
+    QCOMPARE(filtered.size(), replaced ? 1 : 0);
+    if (replaced)
+        QVERIFY(filtered[0].endsWith(QStringLiteral("2数据过滤: ") + queued.last().toHex()));
+}
+
+void tst_CommunicationThread::queuedRequestIsReplacedOnlyBySameSetting()
+{
+    const QByteArray key = QByteArray::fromHex("55a801");
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.request(key, level(2, 300));
+    m_driver.request(key, level(2, 310));
+    m_driver.request(key, level(2, 320));
+    m_driver.request(key, mute(2, 1));
+    const QStringList filtered = m_log->linesWith(QStringLiteral("1数据过滤:"));
+    QCOMPARE(filtered.size(), 1);
+    QVERIFY(filtered[0].endsWith(QStringLiteral("1数据过滤: ") + level(2, 310).toHex()));
+
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("0100")));
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("0101")));
+    m_driver.readTicks(3);
+    QCOMPARE(HidApiDouble::writtenReports(),
+             (QList<QByteArray>{report(Heartbeat), report(level(2, 300)), report(level(2, 320)), report(mute(2, 1))}));
+}
+
+void tst_CommunicationThread::closeDropsRequestsButKeepsFramesWithoutReply()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    const QByteArray level = channelSetting(3, {{2, 30}, {3, 0}});
+    const QByteArray phase = channelSetting(3, {{14, 1}});
+    m_driver.send(level);
+    m_driver.send(phase);
+    m_driver.close();
+    QVERIFY(!CommunicationThread::isConnected);
+    HidApiDouble::reset();
+
+    m_driver.openUsb();
+    m_driver.writeTicks(3);
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(level), report(phase)}));
+    // Nothing is pending: a new request goes out at once.
+    m_driver.request(StoreSceneKey, StoreScene);
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(StoreScene));
+}
+
+void tst_CommunicationThread::openingWhileOpenClosesTheOldLinkFirst()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+
+    HidApiDouble::setOpenSucceeds(false);
+    m_driver.openUsb();
+    QCOMPARE(codes.count(), 2);
+    QCOMPARE(codes[1][0].toInt(), -4);
+    QVERIFY(!CommunicationThread::isConnected);
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+
+    HidApiDouble::setOpenSucceeds(true);
+    m_driver.openUsb();
+    QCOMPARE(codes[2][0].toInt(), 3);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(Heartbeat), report(ModelCheck)}));
+}
+
+void tst_CommunicationThread::linkErrorIsReportedAndReadingStops()
+{
+    m_device->setMode(DeviceSimulator::Mode::FailingReads);
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.readTicks();
+    QCOMPARE(codes.count(), 2);
+    QCOMPARE(codes[1][0].toInt(), -2);
+    QVERIFY(CommunicationThread::isConnected);
+
+    const int reads = HidApiDouble::readCalls();
+    m_driver.readTicks(5);
+    QCOMPARE(HidApiDouble::readCalls(), reads);
+    // Frames are still taken and logged, and dropped by the broken link.
+    m_driver.send(fromHex("9002"));
+    m_driver.writeTicks();
+    QCOMPARE(reportsWritten(), 1);
+    QCOMPARE(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).size(), 1);
+}
+
+void tst_CommunicationThread::realTimersExchangeHeartbeatsAndClose()
+{
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    QObject receiver;
+    QList<QByteArray> replies;
+    QList<int> codes;
+    connect(m_driver.link(), &CommunicationThread::ReadyRead, &receiver, [&](const QByteArray &payload) { replies << payload; });
+    connect(m_driver.link(), &CommunicationThread::CommunicationCheckout, &receiver, [&](int code) { codes << code; });
+
+    QMetaObject::invokeMethod(m_driver.link(), "UsbInit", Q_ARG(quint16, LinkThreadDriver::DeviceVid), Q_ARG(quint16, LinkThreadDriver::DevicePid));
+    QMetaObject::invokeMethod(m_driver.link(), "setTime", Q_ARG(int, 1), Q_ARG(int, 1));
+    QTRY_COMPARE(codes, QList<int>{3});
+    QVERIFY(CommunicationThread::isConnected);
+
+    // Alternating requests, so no answer repeats the one before.
+    for (int round = 0; round < 10; ++round) {
+        const bool heartbeat = round % 2 == 0;
+        QMetaObject::invokeMethod(m_driver.link(), "WriteData", Q_ARG(QByteArray, heartbeat ? HeartbeatKey : ModelCheckKey),
+                                  Q_ARG(QByteArray, heartbeat ? Heartbeat : ModelCheck));
+        QTRY_COMPARE(replies.size(), round + 1);
+        QCOMPARE(replies.last().at(0), char(heartbeat ? 0x41 : 0x70));
+    }
+    QCOMPARE(m_device->heartbeats(), 5);
+
+    QElapsedTimer clock;
+    clock.start();
+    for (int frame = 0; frame < 30; ++frame)
+        QMetaObject::invokeMethod(m_driver.link(), "IOWrite", Q_ARG(QByteArray, channelSetting(frame % 16, {{14, frame / 16}})));
+    QTRY_COMPARE(reportsWritten(), 10 + 30);
+    QVERIFY(clock.elapsed() >= 28);
+
+    QMetaObject::invokeMethod(m_driver.link(), "Close");
+    QTRY_VERIFY(!CommunicationThread::isConnected);
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+    QCOMPARE(codes, QList<int>{3});
+}
+
+void tst_CommunicationThread::builtFramesReachTheDeviceAndItsReplyComesBack()
+{
+    m_device->setFirmwareVersion("V3.0.7");
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    m_driver.openUsb();
+
+    const QByteArray heartbeat = AllData::buildFrame(0x40, -1, -1, 255, 255, 255);
+    m_driver.request(AllData::replyKey(0x41), heartbeat);
+    const QByteArray masterVolume = AllData::buildFrame(0x01, 0, MasterChannel, 600, 255, 255);
+    m_driver.send(masterVolume);
+    m_driver.writeTicks();
+
+    const QList<QByteArray> written = HidApiDouble::writtenReports();
+    QCOMPARE(written.size(), 2);
+    for (const QByteArray &sent : written) {
+        QCOMPARE(sent.size(), 65);
+        QCOMPARE(sent.at(0), '\0');
+    }
+    QCOMPARE(m_device->receivedFrames(), (QList<QByteArray>{heartbeat, masterVolume}));
+
+    m_driver.readTicks(2);
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies[0][0].toByteArray(), QByteArray::fromHex("41000000") + "V3.0.7" + QByteArray(1, '\0'));
+}
+
+MIROVA_TEST_MAIN(QCoreApplication, tst_CommunicationThread)
+#include "tst_communicationthread.moc"
