@@ -1,5 +1,6 @@
 #include "appmain.h"
 
+#include "communication/communicationthread.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
 #include "share/builtinplugins.h"
@@ -38,9 +39,14 @@ int appMain(int argc, char *argv[])
         MainWindow window;
         window.hide();
         ComData::registerMetaTypes();
+        languageIndex = AllData::readLanguageIndex();
+        AllData::setLanguageTexts();
         AllData::initDelayTables();
+        modelIndex = 2;
         window.show();
+        window.startShow();
         exitCode = app.exec();
+        communication::CommunicationThread::shutdown();
     }
     return exitCode;
 }

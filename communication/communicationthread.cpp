@@ -26,14 +26,7 @@ constexpr int WritePeriodMs = 100;
 constexpr int PendingTimeoutTicks = 5;
 constexpr int ResendPacing = 400;
 constexpr int MaxSends = 5;
-
-// No tick may run while the process tears its statics down.
-void stopLinkThread()
-{
-    QThread *thread = CommunicationThread::getInstance()->thread();
-    thread->quit();
-    thread->wait();
-}
+constexpr int ShutdownWaitMs = 3000;
 
 } // namespace
 
@@ -41,7 +34,8 @@ CommunicationThread *CommunicationThread::getInstance()
 {
     if (!instance) {
         instance = new CommunicationThread;
-        qAddPostRoutine(stopLinkThread);
+        // No tick may run while the process tears its statics down.
+        qAddPostRoutine(shutdown);
     }
     return instance;
 }
@@ -58,6 +52,22 @@ CommunicationThread::CommunicationThread()
     thread->start(QThread::TimeCriticalPriority);
     connect(readTimer, &QTimer::timeout, this, &CommunicationThread::timerRead);
     connect(writeTimer, &QTimer::timeout, this, &CommunicationThread::timerWrite);
+}
+
+void CommunicationThread::shutdown()
+{
+    if (!instance)
+        return;
+    QThread *thread = instance->thread();
+    if (thread->isFinished())
+        return;
+    QMetaObject::invokeMethod(instance, [] {
+        instance->Close();
+        QThread::currentThread()->quit();
+    });
+    // Bounded: a device that hangs in a call must not hold up the exit.
+    if (!thread->wait(ShutdownWaitMs))
+        DEBUG_POS << "CommunicationThread::shutdown Error: the link thread did not stop";
 }
 
 int CommunicationThread::getCommunicationType() const

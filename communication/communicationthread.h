@@ -23,6 +23,10 @@ public:
     // Created on first use, on the user interface thread, before any slot can run.
     static CommunicationThread *getInstance();
 
+    // Closes the link on its own thread and ends that thread. Runs at the latest when
+    // the application object goes; ThreadClose is not involved.
+    static void shutdown();
+
     int getCommunicationType() const;
 
     // Written on the link thread only; read by the user interface.

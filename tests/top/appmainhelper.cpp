@@ -1,0 +1,85 @@
+// One start of the program for tst_appmain, against the hidapi stand-in. It reports
+// on stdout, one line each: "open <vid> <pid> visible <0|1> language <n> ok <text>",
+// "checkout <code>", "modal <0|1>", and after the event loop "closed <n> open <n> thread <0|1>".
+// Argument "nodevice": no device answers the USB open.
+#include "appmain.h"
+#include "communication/communicationthread.h"
+#include "hidapidouble.h"
+#include "mainwindow.h"
+#include "share/alldata.h"
+
+#include <QApplication>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void report(const QString &line)
+{
+    std::fputs(qUtf8Printable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+MainWindow *mainWindow()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = qobject_cast<MainWindow *>(widget))
+            return window;
+    }
+    return nullptr;
+}
+
+void watchLinkStatus()
+{
+    QObject::connect(communication::CommunicationThread::getInstance(),
+                     &communication::CommunicationThread::CommunicationCheckout, qApp, [](int code) {
+                         report(QStringLiteral("checkout %1").arg(code));
+                         // Long enough for a message box to come up if one were shown.
+                         QTimer::singleShot(300, qApp, [] {
+                             report(QStringLiteral("modal %1").arg(QApplication::activeModalWidget() != nullptr));
+                             QCoreApplication::exit(7);
+                         });
+                     });
+}
+
+// Runs inside the application's constructor; the window exists once events flow.
+void installProbe()
+{
+    QTimer::singleShot(0, qApp, [] {
+        MainWindow *window = mainWindow();
+        if (!window) {
+            report(QStringLiteral("no window"));
+            QCoreApplication::exit(3);
+            return;
+        }
+        QObject::connect(window, qOverload<quint16, quint16>(&MainWindow::CommunicationStart), window,
+                         [window](quint16 vid, quint16 pid) {
+                             report(QStringLiteral("open %1 %2 visible %3 language %4 ok %5")
+                                        .arg(vid, 4, 16, QLatin1Char('0'))
+                                        .arg(pid, 4, 16, QLatin1Char('0'))
+                                        .arg(int(window->isVisible()))
+                                        .arg(languageIndex)
+                                        .arg(textOK));
+                         });
+        watchLinkStatus();
+    });
+    QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(4); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installProbe)
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && std::strcmp(argv[argc - 1], "nodevice") == 0)
+        HidApiDouble::setOpenSucceeds(false);
+    const int exitCode = appMain(argc, argv);
+    report(QStringLiteral("closed %1 open %2 thread %3")
+               .arg(HidApiDouble::closeCalls())
+               .arg(HidApiDouble::openDevices())
+               .arg(int(communication::CommunicationThread::getInstance()->thread()->isFinished())));
+    return exitCode;
+}
