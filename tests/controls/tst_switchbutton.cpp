@@ -1,7 +1,6 @@
 #include "controls/switchbutton.h"
 #include "pictures.h"
 #include "share/fontsubstitutes.h"
-#include "share/imageresources.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -94,7 +93,6 @@ private slots:
 void tst_SwitchButton::initTestCase()
 {
     FontSubstitutes::install();
-    ImageResources::init();
 }
 
 void tst_SwitchButton::metaObjectListsTheSignalAndTheSlotsInOrder()

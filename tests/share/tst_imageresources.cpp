@@ -9,16 +9,10 @@ class tst_ImageResources : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void everyPictureLoads();
     void folderHoldsExactlyTheListedFiles();
     void sceneDialogPictureIsAbsent();
 };
-
-void tst_ImageResources::initTestCase()
-{
-    ImageResources::init();
-}
 
 void tst_ImageResources::everyPictureLoads()
 {

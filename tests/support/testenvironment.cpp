@@ -1,5 +1,7 @@
 #include "testenvironment.h"
 
+#include "share/imageresources.h"
+
 #include <QDir>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +23,8 @@ TestEnvironment::TestEnvironment()
     qputenv("XDG_RUNTIME_DIR", home + "/.runtime");
     QDir().mkpath(m_dir.path() + QStringLiteral("/.runtime"));
     QFile::setPermissions(m_dir.path() + QStringLiteral("/.runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The program registers its pictures before anything else runs; so does every test.
+    ImageResources::init();
     if (!QDir::setCurrent(m_dir.path())) {
         std::fprintf(stderr, "cannot enter the temporary working folder\n");
         std::exit(1);
