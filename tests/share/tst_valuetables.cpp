@@ -167,6 +167,8 @@ void tst_ValueTables::dBToGain600_data()
     QTest::newRow("-0.5") << -0.5f << 595;
     QTest::newRow("-60 is off") << -60.0f << 0;
     QTest::newRow("+1.5") << 1.5f << 615;
+    QTest::newRow("part of a step above is cut off") << 0.07f << 600;
+    QTest::newRow("part of a step below is cut off") << -0.33f << 596;
 }
 
 void tst_ValueTables::dBToGain600()
@@ -605,6 +607,8 @@ void tst_ValueTables::scaledSizeFollowsThePrimaryScreensLogicalDpi()
     QCOMPARE(AllData::scaledSize(96), int(std::floor(dpi)));
     QCOMPARE(AllData::scaledSize(960), int(std::floor(dpi * 10)));
     QCOMPARE(AllData::scaledSize(48), int(std::floor(dpi / 2)));
+    // Cut off, not rounded: at 100 dpi 95 pixels are 98.96.
+    QCOMPARE(AllData::scaledSize(95), int(std::floor(95 * dpi / 96)));
 }
 
 void tst_ValueTables::waitMsDeliversASignalFromAnotherThreadAndLastsItsTime()
