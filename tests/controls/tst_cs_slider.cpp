@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
 
@@ -13,16 +14,21 @@ namespace {
 
 const QColor ScaleGrey(147, 147, 147);
 
-// A vertical fader whose groove maps exactly three pixels to one value.
+// A fader 300 pixels long whose groove maps exactly three pixels to one value.
 class Fader : public CS_Slider
 {
 public:
-    explicit Fader(int width = 105)
+    explicit Fader(int width = 105, Qt::Orientation orientation = Qt::Vertical)
     {
-        setOrientation(Qt::Vertical);
+        setOrientation(orientation);
         setTickPosition(QSlider::TicksBothSides);
-        resize(width, 300);
-        setRange(0, (grooveRect().height() - handleRect().height() + 1) / 3);
+        if (orientation == Qt::Vertical) {
+            resize(width, 300);
+            setRange(0, (grooveRect().height() - handleRect().height() + 1) / 3);
+        } else {
+            resize(300, width);
+            setRange(0, (grooveRect().width() - handleRect().width() + 1) / 3);
+        }
         setPageStep(10);
         show();
     }
@@ -62,16 +68,53 @@ public:
     }
 };
 
-void sendMouse(QWidget &widget, QEvent::Type type, const QPoint &pos, Qt::MouseButtons held)
+// Puts the groove below the fader's top edge and paints no slider, so every scale pixel shows.
+class LoweredGrooveStyle : public QProxyStyle
 {
-    QMouseEvent event(type, pos, widget.mapToGlobal(pos), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                      held, Qt::NoModifier);
+public:
+    static constexpr int GrooveTop = 20;
+    static constexpr int GrooveLength = 271;
+    static constexpr int HandleLength = 16;
+
+    LoweredGrooveStyle()
+        : QProxyStyle(QStringLiteral("Fusion"))
+    {
+    }
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl sub,
+                         const QWidget *widget) const override
+    {
+        const auto *slider = qstyleoption_cast<const QStyleOptionSlider *>(option);
+        if (control != CC_Slider || !slider)
+            return QProxyStyle::subControlRect(control, option, sub, widget);
+        if (sub == SC_SliderGroove)
+            return QRect(0, GrooveTop, option->rect.width(), GrooveLength);
+        if (sub == SC_SliderHandle) {
+            const int offset = sliderPositionFromValue(slider->minimum, slider->maximum, slider->sliderPosition,
+                                                       GrooveLength - HandleLength, slider->upsideDown);
+            return QRect(0, GrooveTop + offset, option->rect.width(), HandleLength);
+        }
+        return QRect();
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        if (control != CC_Slider)
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+void sendMouse(QWidget &widget, QEvent::Type type, const QPointF &pos, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, pos, widget.mapToGlobal(QPoint()) + pos,
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 
-void press(QWidget &widget, const QPoint &pos) { sendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton); }
-void drag(QWidget &widget, const QPoint &pos) { sendMouse(widget, QEvent::MouseMove, pos, Qt::LeftButton); }
-void release(QWidget &widget, const QPoint &pos) { sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::NoButton); }
+void press(QWidget &widget, const QPointF &pos) { sendMouse(widget, QEvent::MouseButtonPress, pos, Qt::LeftButton); }
+void drag(QWidget &widget, const QPointF &pos) { sendMouse(widget, QEvent::MouseMove, pos, Qt::LeftButton); }
+void release(QWidget &widget, const QPointF &pos) { sendMouse(widget, QEvent::MouseButtonRelease, pos, Qt::NoButton); }
 
 QTimer *longPressTimer(CS_Slider &fader)
 {
@@ -102,6 +145,9 @@ private slots:
     void pixelAndValueMapBothWays();
     void clickBesideHandleStepsOnce_data();
     void clickBesideHandleStepsOnce();
+    void horizontalClickStepsTowardsThePress_data();
+    void horizontalClickStepsTowardsThePress();
+    void moveThatRoundsToThePressPointKeepsTheClick();
     void pressStartsTheSingleShotLongPressTimer();
     void longPressJumpsAfterItsDelay();
     void longPressJumpsByWhereThePressIs_data();
@@ -110,9 +156,13 @@ private slots:
     void autoRepeatPagesUntilTheHandlePassesThePress();
     void dragKeepsTheGrabDistanceToTheHandleEdge_data();
     void dragKeepsTheGrabDistanceToTheHandleEdge();
+    void horizontalDragKeepsTheGrabDistanceToTheLeftEdge();
+    void mouseCountsFromTheGrooveStart();
     void wheelAndKeysStepAndReportThePosition();
     void scaleLinesSitAtTheValuesTheyMark_data();
     void scaleLinesSitAtTheValuesTheyMark();
+    void scaleRowsLeaveOutTheGrooveStart_data();
+    void scaleRowsLeaveOutTheGrooveStart();
     void scaleIsDrawnOnlyOnVerticalFadersWithTicksOnBothSides_data();
     void scaleIsDrawnOnlyOnVerticalFadersWithTicksOnBothSides();
     void tickTextsStartWhereTheirStylePutsThem_data();
@@ -234,6 +284,52 @@ void tst_CS_Slider::clickBesideHandleStepsOnce()
     QVERIFY(!longPressTimer(fader)->isActive());
 }
 
+void tst_CS_Slider::horizontalClickStepsTowardsThePress_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("right of the handle") << 3 << 41;
+    QTest::newRow("far right of the handle") << 140 << 41;
+    QTest::newRow("left of the handle") << -3 << 39;
+    QTest::newRow("on the centre line") << 0 << 40;
+}
+
+void tst_CS_Slider::horizontalClickStepsTowardsThePress()
+{
+    QFETCH(int, dx);
+    QFETCH(int, expected);
+    Fader fader(40, Qt::Horizontal);
+    fader.setValue(40);
+    const QRect handle = fader.handleRect();
+    // Values grow to the right.
+    QCOMPARE(handle.left(), fader.grooveRect().left() + 40 * 3);
+    GestureLog log(fader);
+
+    const QPoint at((handle.left() + handle.right()) / 2 + dx, handle.center().y());
+    press(fader, at);
+    release(fader, at);
+
+    QCOMPARE(fader.value(), expected);
+    QCOMPARE(log, QStringList({"press", "sliderPressed", QStringLiteral("moved %1").arg(expected),
+                               QStringLiteral("release %1").arg(expected)}));
+}
+
+void tst_CS_Slider::moveThatRoundsToThePressPointKeepsTheClick()
+{
+    Fader fader;
+    fader.setValue(40);
+    GestureLog log(fader);
+    const QPointF at = fader.beside(-3);
+
+    press(fader, at + QPointF(0.4, -0.3));
+    drag(fader, at + QPointF(-0.3, 0.4));
+    QVERIFY(longPressTimer(fader)->isActive());
+    release(fader, at + QPointF(0.2, 0.2));
+
+    QCOMPARE(fader.value(), 41);
+    QCOMPARE(log, QStringList({"press", "sliderPressed", "moved 41", "release 41"}));
+}
+
 void tst_CS_Slider::pressStartsTheSingleShotLongPressTimer()
 {
     Fader fader;
@@ -265,6 +361,8 @@ void tst_CS_Slider::longPressJumpsAfterItsDelay()
     press(fader, above);
     QTRY_COMPARE_WITH_TIMEOUT(fader.value(), 190, 3000);
     QVERIFY(clock.elapsed() >= 650);
+    // A jump is made once; the timer is not started again.
+    QVERIFY(!longPressTimer(fader)->isActive());
     release(fader, above);
 
     QCOMPARE(fader.value(), 190);
@@ -378,6 +476,45 @@ void tst_CS_Slider::dragKeepsTheGrabDistanceToTheHandleEdge()
     QCOMPARE(log, QStringList({"press", "sliderPressed", "moved 50", "moved 35", "release 35"}));
 }
 
+void tst_CS_Slider::horizontalDragKeepsTheGrabDistanceToTheLeftEdge()
+{
+    Fader fader(40, Qt::Horizontal);
+    fader.setValue(40);
+    GestureLog log(fader);
+    const QPoint grab(fader.handleRect().left() + 5, fader.handleRect().center().y());
+
+    press(fader, grab);
+    drag(fader, grab + QPoint(30, 0));
+    QCOMPARE(fader.value(), 50);
+    QCOMPARE(fader.handleRect().left(), grab.x() + 30 - 5);
+    release(fader, grab + QPoint(30, 0));
+
+    QCOMPARE(log, QStringList({"press", "sliderPressed", "moved 50", "release 50"}));
+}
+
+void tst_CS_Slider::mouseCountsFromTheGrooveStart()
+{
+    LoweredGrooveStyle style;
+    Fader fader;
+    fader.setStyle(&style);
+    // Three pixels a value over the span of 271 - 16 pixels.
+    fader.setRange(0, 85);
+    fader.setValue(40);
+    QCOMPARE(fader.grooveRect().top(), LoweredGrooveStyle::GrooveTop);
+
+    QCOMPARE(fader.pixelPosToRangeValue(20), 85);
+    QCOMPARE(fader.pixelPosToRangeValue(20 + 3 * 40), 45);
+    QCOMPARE(fader.pixelPosToRangeValue(20 + 255), 0);
+    QCOMPARE(fader.pick(fader.option(), 45), 3 * 40);
+
+    // The first move of a drag does not jump by the groove's offset.
+    const QPoint grab(50, fader.handleRect().top() + 5);
+    press(fader, grab);
+    drag(fader, grab + QPoint(0, -30));
+    QCOMPARE(fader.value(), 50);
+    release(fader, grab + QPoint(0, -30));
+}
+
 void tst_CS_Slider::wheelAndKeysStepAndReportThePosition()
 {
     CS_Slider fader;
@@ -452,6 +589,41 @@ void tst_CS_Slider::scaleLinesSitAtTheValuesTheyMark()
         } else {
             QVERIFY(image.pixelColor(fader.width() - 20, y) != ScaleGrey);
         }
+    }
+}
+
+void tst_CS_Slider::scaleRowsLeaveOutTheGrooveStart_data()
+{
+    QTest::addColumn<int>("scaleStyle");
+    QTest::addColumn<int>("firstColumn");
+    QTest::addColumn<int>("lastColumn");
+    // 105 pixels wide: 20 % is 21, 80 % is 84, 10 % is 10, 50 % is 52 (both truncated).
+    QTest::newRow("style 0") << 0 << 21 << 84;
+    QTest::newRow("style 1") << 1 << 10 << 52;
+}
+
+void tst_CS_Slider::scaleRowsLeaveOutTheGrooveStart()
+{
+    QFETCH(int, scaleStyle);
+    QFETCH(int, firstColumn);
+    QFETCH(int, lastColumn);
+    LoweredGrooveStyle style;
+    Fader fader;
+    fader.setStyle(&style);
+    fader.setRange(0, 85);
+    fader.scaleStyle = scaleStyle;
+    fader.showScaleText = false;
+    fader.setScaleValues({85, 45, 0}, {"+12", " 0", "-12"});
+    const QImage image = fader.grab().toImage();
+
+    // Three pixels a value from the top edge plus half the handle, whatever the groove's offset.
+    for (int row : {8, 128, 263}) {
+        QCOMPARE(image.pixelColor(firstColumn, row), ScaleGrey);
+        QCOMPARE(image.pixelColor(lastColumn, row), ScaleGrey);
+        QVERIFY(image.pixelColor(firstColumn - 1, row) != ScaleGrey);
+        QVERIFY(image.pixelColor(lastColumn + 1, row) != ScaleGrey);
+        QVERIFY(image.pixelColor(firstColumn, row - 1) != ScaleGrey);
+        QVERIFY(image.pixelColor(firstColumn, row + 1) != ScaleGrey);
     }
 }
 

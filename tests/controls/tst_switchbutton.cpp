@@ -210,13 +210,20 @@ void tst_SwitchButton::eachStyleDrawsTrackAndKnobWhereItSays_data()
     QTest::addColumn<QRect>("knob");
     QTest::addColumn<QPoint>("track");
     QTest::addColumn<QPoint>("outside");
-    // 100 x 30, spacing 2.
-    QTest::newRow("rectangle off") << 0 << false << QRect(2, 2, 46, 26) << QPoint(75, 15) << QPoint(0, 0);
-    QTest::newRow("rectangle on") << 0 << true << QRect(52, 2, 46, 26) << QPoint(25, 15) << QPoint(99, 29);
-    QTest::newRow("circle in off") << 1 << false << QRect(2, 2, 26, 26) << QPoint(50, 15) << QPoint(1, 1);
-    QTest::newRow("circle in on") << 1 << true << QRect(72, 2, 26, 26) << QPoint(50, 15) << QPoint(98, 1);
-    QTest::newRow("circle out off") << 2 << false << QRect(0, 1, 28, 28) << QPoint(50, 15) << QPoint(50, 1);
-    QTest::newRow("circle out on") << 2 << true << QRect(72, 1, 28, 28) << QPoint(50, 15) << QPoint(50, 28);
+    QTest::addColumn<QPoint>("farEnd");
+    // 100 x 30, spacing 2; the far end is the track's end away from the knob.
+    QTest::newRow("rectangle off") << 0 << false << QRect(2, 2, 46, 26) << QPoint(75, 15) << QPoint(0, 0)
+                                   << QPoint(98, 15);
+    QTest::newRow("rectangle on") << 0 << true << QRect(52, 2, 46, 26) << QPoint(25, 15) << QPoint(99, 29)
+                                  << QPoint(1, 15);
+    QTest::newRow("circle in off") << 1 << false << QRect(2, 2, 26, 26) << QPoint(50, 15) << QPoint(1, 1)
+                                   << QPoint(98, 15);
+    QTest::newRow("circle in on") << 1 << true << QRect(72, 2, 26, 26) << QPoint(50, 15) << QPoint(98, 1)
+                                  << QPoint(1, 15);
+    QTest::newRow("circle out off") << 2 << false << QRect(0, 1, 28, 28) << QPoint(50, 15) << QPoint(50, 1)
+                                    << QPoint(96, 15);
+    QTest::newRow("circle out on") << 2 << true << QRect(72, 1, 28, 28) << QPoint(50, 15) << QPoint(50, 28)
+                                   << QPoint(3, 15);
 }
 
 void tst_SwitchButton::eachStyleDrawsTrackAndKnobWhereItSays()
@@ -226,6 +233,7 @@ void tst_SwitchButton::eachStyleDrawsTrackAndKnobWhereItSays()
     QFETCH(QRect, knob);
     QFETCH(QPoint, track);
     QFETCH(QPoint, outside);
+    QFETCH(QPoint, farEnd);
     SwitchButton button;
     button.resize(100, 30);
     button.setButtonStyle(SwitchButton::ButtonStyle(style));
@@ -236,6 +244,7 @@ void tst_SwitchButton::eachStyleDrawsTrackAndKnobWhereItSays()
     QCOMPARE(knobBox(image, on), knob);
     QCOMPARE(image.pixelColor(knob.center()), on ? KnobOn : KnobOff);
     QCOMPARE(image.pixelColor(track), on ? TrackOn : TrackOff);
+    QCOMPARE(image.pixelColor(farEnd), on ? TrackOn : TrackOff);
     QVERIFY(image.pixelColor(outside) != TrackOn && image.pixelColor(outside) != TrackOff);
     QVERIFY(image.pixelColor(outside) != KnobOn && image.pixelColor(outside) != KnobOff);
 }
@@ -255,8 +264,9 @@ void tst_SwitchButton::textIsCentredInTheHalfBesideTheKnob()
     SwitchButton button;
     button.resize(100, 30);
     button.setChecked(on);
-    const QColor textColour(200, 0, 0);
-    button.setTextColor(textColour, textColour);
+    const QColor offColour(200, 0, 0);
+    const QColor onColour(0, 150, 0);
+    button.setTextColor(offColour, onColour);
     const QImage plain = button.grab().toImage();
     button.setText(QStringLiteral("OFF"), QStringLiteral("开"));
     const QImage withText = button.grab().toImage();
@@ -267,6 +277,14 @@ void tst_SwitchButton::textIsCentredInTheHalfBesideTheKnob()
         painter.drawText(within, Qt::AlignCenter, text);
     });
     QCOMPARE(differingPixels(withText, plain), expected);
+    // Fully covered pixels of the glyphs show the pen of the state.
+    QSet<QRgb> inked;
+    for (int y = expected.top(); y <= expected.bottom(); ++y) {
+        for (int x = expected.left(); x <= expected.right(); ++x)
+            inked.insert(withText.pixel(x, y));
+    }
+    QVERIFY(inked.contains((on ? onColour : offColour).rgb()));
+    QVERIFY(!inked.contains((on ? offColour : onColour).rgb()));
 }
 
 void tst_SwitchButton::resizeKeepsTheKnobAtTheEndOfTheNewSize_data()
