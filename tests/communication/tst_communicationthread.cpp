@@ -86,6 +86,7 @@ private slots:
     void answerWithNothingQueuedLeavesNothingPending();
     void unansweredRequestIsResentFourTimesThenTheLinkGivesUp();
     void resendPacingCarriesOverToTheNextRequest();
+    void answerRestartsTheResendPacing();
     void framesWithoutReplyGoOnePerWriteTick();
     void queuedFrameIsReplacedOnlyBySameSetting_data();
     void queuedFrameIsReplacedOnlyBySameSetting();
@@ -265,6 +266,15 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
 {
     m_device->setMode(DeviceSimulator::Mode::Silent);
     QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    // Whoever hears -3 finds the link already closed.
+    QObject receiver;
+    bool connectedAtGiveUp = true;
+    connect(m_driver.link(), &CommunicationThread::CommunicationCheckout, &receiver,
+            [&connectedAtGiveUp](int code) {
+                if (code == -3)
+                    connectedAtGiveUp = CommunicationThread::isConnected;
+            },
+            Qt::DirectConnection);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
     QCOMPARE(reportsWritten(), 1);
@@ -294,6 +304,7 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
     m_driver.writeTicks();
     QCOMPARE(codes.count(), 2);
     QCOMPARE(codes[1][0].toInt(), -3);
+    QVERIFY(!connectedAtGiveUp);
     QVERIFY(!CommunicationThread::isConnected);
     QCOMPARE(reportsWritten(), 5);
     QVERIFY(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).isEmpty());
@@ -320,6 +331,25 @@ void tst_CommunicationThread::resendPacingCarriesOverToTheNextRequest()
     m_driver.request(ModelCheckKey, ModelCheck);
     const int sent = reportsWritten();
     m_driver.writeTicks(317);
+    QCOMPARE(reportsWritten(), sent);
+    m_driver.writeTicks();
+    QCOMPARE(reportsWritten(), sent + 1);
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(ModelCheck));
+}
+
+void tst_CommunicationThread::answerRestartsTheResendPacing()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.writeTicks(500);
+    QCOMPARE(reportsWritten(), 2);
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
+    m_driver.readTicks();
+
+    m_driver.request(ModelCheckKey, ModelCheck);
+    const int sent = reportsWritten();
+    m_driver.writeTicks(405);
     QCOMPARE(reportsWritten(), sent);
     m_driver.writeTicks();
     QCOMPARE(reportsWritten(), sent + 1);
