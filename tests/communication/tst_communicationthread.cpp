@@ -85,8 +85,8 @@ private slots:
     void requestWaitsUntilThePendingOneIsAnswered();
     void answerWithNothingQueuedLeavesNothingPending();
     void unansweredRequestIsResentFourTimesThenTheLinkGivesUp();
-    void resendPacingCarriesOverToTheNextRequest();
-    void answerRestartsTheResendPacing();
+    void resendPacingOfTheNextRequest_data();
+    void resendPacingOfTheNextRequest();
     void framesWithoutReplyGoOnePerWriteTick();
     void queuedFrameIsReplacedOnlyBySameSetting_data();
     void queuedFrameIsReplacedOnlyBySameSetting();
@@ -317,39 +317,35 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
     QCOMPARE(HidApiDouble::writtenReports().last(), report(mute));
 }
 
-void tst_CommunicationThread::resendPacingCarriesOverToTheNextRequest()
+void tst_CommunicationThread::resendPacingOfTheNextRequest_data()
 {
-    m_device->setMode(DeviceSimulator::Mode::Silent);
-    m_driver.openUsb();
-    m_driver.request(HeartbeatKey, Heartbeat);
-    m_driver.writeTicks(500);
-    QCOMPARE(reportsWritten(), 2);
-    m_driver.close();
-
-    // The pacing counter stopped at 89 and is not reset by a close or a send.
-    m_driver.openUsb();
-    m_driver.request(ModelCheckKey, ModelCheck);
-    const int sent = reportsWritten();
-    m_driver.writeTicks(317);
-    QCOMPARE(reportsWritten(), sent);
-    m_driver.writeTicks();
-    QCOMPARE(reportsWritten(), sent + 1);
-    QCOMPARE(HidApiDouble::writtenReports().last(), report(ModelCheck));
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("firstResendTick");
+    // The unanswered request leaves the pacing counter at 89: a close and a send keep it, an answer sets it back.
+    QTest::newRow("after a close") << false << 318;
+    QTest::newRow("after a late answer") << true << 406;
 }
 
-void tst_CommunicationThread::answerRestartsTheResendPacing()
+void tst_CommunicationThread::resendPacingOfTheNextRequest()
 {
+    QFETCH(bool, answered);
+    QFETCH(int, firstResendTick);
     m_device->setMode(DeviceSimulator::Mode::Silent);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
     m_driver.writeTicks(500);
     QCOMPARE(reportsWritten(), 2);
-    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
-    m_driver.readTicks();
+    if (answered) {
+        HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
+        m_driver.readTicks();
+    } else {
+        m_driver.close();
+        m_driver.openUsb();
+    }
 
     m_driver.request(ModelCheckKey, ModelCheck);
     const int sent = reportsWritten();
-    m_driver.writeTicks(405);
+    m_driver.writeTicks(firstResendTick - 1);
     QCOMPARE(reportsWritten(), sent);
     m_driver.writeTicks();
     QCOMPARE(reportsWritten(), sent + 1);
