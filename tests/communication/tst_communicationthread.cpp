@@ -84,6 +84,8 @@ private slots:
     void nothingIsQueuedWithoutALink();
     void requestWaitsUntilThePendingOneIsAnswered();
     void answerWithNothingQueuedLeavesNothingPending();
+    void requestTooShortForAFrameIsRefused_data();
+    void requestTooShortForAFrameIsRefused();
     void unansweredRequestIsResentFourTimesThenTheLinkGivesUp();
     void resendPacingOfTheNextRequest_data();
     void resendPacingOfTheNextRequest();
@@ -260,6 +262,27 @@ void tst_CommunicationThread::answerWithNothingQueuedLeavesNothingPending()
     m_driver.writeTicks(420);
     // Not answered: only its own re-send.
     QCOMPARE(HidApiDouble::writtenReports().mid(1), (QList<QByteArray>{report(ModelCheck), report(ModelCheck)}));
+}
+
+void tst_CommunicationThread::requestTooShortForAFrameIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header only") << QByteArray::fromHex("aaa8");
+    QTest::newRow("no command byte") << QByteArray::fromHex("aaa802");
+}
+
+void tst_CommunicationThread::requestTooShortForAFrameIsRefused()
+{
+    QFETCH(QByteArray, frame);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, frame);
+    QCOMPARE(reportsWritten(), 0);
+    QCOMPARE(m_log->linesWith(QStringLiteral("CommunicationThread::WriteData Error:")).size(), 1);
+
+    // It never became the pending request: the next one goes out at once.
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(ModelCheck)});
 }
 
 void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGivesUp()
