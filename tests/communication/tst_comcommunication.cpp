@@ -156,7 +156,8 @@ void tst_ComCommunication::answerCountsOnlyWithAWholeReplyFrameInTime()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(link.Open(), accepted);
-    QVERIFY(clock.elapsed() >= ComCommunication::ProbeWaitMs);
+    // The whole 100 ms are heard out, whatever came early.
+    QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(link.IsOpen(), accepted);
     QCOMPARE(pair->received(), Probe);
     QCOMPARE(portIsFree(pair->linkPath()), !accepted);

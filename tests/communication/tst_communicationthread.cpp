@@ -84,8 +84,11 @@ private slots:
     void nothingIsQueuedWithoutALink();
     void requestWaitsUntilThePendingOneIsAnswered();
     void answerWithNothingQueuedLeavesNothingPending();
+    void requestTooShortForAFrameIsRefused_data();
+    void requestTooShortForAFrameIsRefused();
     void unansweredRequestIsResentFourTimesThenTheLinkGivesUp();
-    void resendPacingCarriesOverToTheNextRequest();
+    void resendPacingOfTheNextRequest_data();
+    void resendPacingOfTheNextRequest();
     void framesWithoutReplyGoOnePerWriteTick();
     void queuedFrameIsReplacedOnlyBySameSetting_data();
     void queuedFrameIsReplacedOnlyBySameSetting();
@@ -261,10 +264,40 @@ void tst_CommunicationThread::answerWithNothingQueuedLeavesNothingPending()
     QCOMPARE(HidApiDouble::writtenReports().mid(1), (QList<QByteArray>{report(ModelCheck), report(ModelCheck)}));
 }
 
+void tst_CommunicationThread::requestTooShortForAFrameIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("header only") << QByteArray::fromHex("aaa8");
+    QTest::newRow("no command byte") << QByteArray::fromHex("aaa802");
+}
+
+void tst_CommunicationThread::requestTooShortForAFrameIsRefused()
+{
+    QFETCH(QByteArray, frame);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, frame);
+    QCOMPARE(reportsWritten(), 0);
+    QCOMPARE(m_log->linesWith(QStringLiteral("CommunicationThread::WriteData Error:")).size(), 1);
+
+    // It never became the pending request: the next one goes out at once.
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(ModelCheck)});
+}
+
 void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGivesUp()
 {
     m_device->setMode(DeviceSimulator::Mode::Silent);
     QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    // Whoever hears -3 finds the link already closed.
+    QObject receiver;
+    bool connectedAtGiveUp = true;
+    connect(m_driver.link(), &CommunicationThread::CommunicationCheckout, &receiver,
+            [&connectedAtGiveUp](int code) {
+                if (code == -3)
+                    connectedAtGiveUp = CommunicationThread::isConnected;
+            },
+            Qt::DirectConnection);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
     QCOMPARE(reportsWritten(), 1);
@@ -294,6 +327,7 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
     m_driver.writeTicks();
     QCOMPARE(codes.count(), 2);
     QCOMPARE(codes[1][0].toInt(), -3);
+    QVERIFY(!connectedAtGiveUp);
     QVERIFY(!CommunicationThread::isConnected);
     QCOMPARE(reportsWritten(), 5);
     QVERIFY(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).isEmpty());
@@ -306,20 +340,35 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
     QCOMPARE(HidApiDouble::writtenReports().last(), report(mute));
 }
 
-void tst_CommunicationThread::resendPacingCarriesOverToTheNextRequest()
+void tst_CommunicationThread::resendPacingOfTheNextRequest_data()
 {
+    QTest::addColumn<bool>("answered");
+    QTest::addColumn<int>("firstResendTick");
+    // The unanswered request leaves the pacing counter at 89: a close and a send keep it, an answer sets it back.
+    QTest::newRow("after a close") << false << 318;
+    QTest::newRow("after a late answer") << true << 406;
+}
+
+void tst_CommunicationThread::resendPacingOfTheNextRequest()
+{
+    QFETCH(bool, answered);
+    QFETCH(int, firstResendTick);
     m_device->setMode(DeviceSimulator::Mode::Silent);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
     m_driver.writeTicks(500);
     QCOMPARE(reportsWritten(), 2);
-    m_driver.close();
+    if (answered) {
+        HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
+        m_driver.readTicks();
+    } else {
+        m_driver.close();
+        m_driver.openUsb();
+    }
 
-    // The pacing counter stopped at 89 and is not reset by a close or a send.
-    m_driver.openUsb();
     m_driver.request(ModelCheckKey, ModelCheck);
     const int sent = reportsWritten();
-    m_driver.writeTicks(317);
+    m_driver.writeTicks(firstResendTick - 1);
     QCOMPARE(reportsWritten(), sent);
     m_driver.writeTicks();
     QCOMPARE(reportsWritten(), sent + 1);

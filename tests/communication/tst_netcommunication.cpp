@@ -143,7 +143,7 @@ void tst_NetCommunication::connectStillPendingAfterTheWaitIsNoLink()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(!link.Open());
-    QVERIFY(clock.elapsed() >= NetCommunication::ConnectWaitMs - 50);
+    QVERIFY2(clock.elapsed() >= 2000 - 50 && clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!link.IsOpen());
     link.Write(QByteArray::fromHex("aaa8024002 44"));
     QVERIFY(link.Read().isEmpty());
@@ -172,7 +172,8 @@ void tst_NetCommunication::readWaitsBrieflyAndGivesWhatArrived()
     QElapsedTimer clock;
     clock.start();
     QVERIFY(link.Read().isEmpty());
-    QVERIFY(clock.elapsed() >= NetCommunication::ReadWaitMs - 5);
+    // About 80 ms: neither no wait nor the write's long one.
+    QVERIFY2(clock.elapsed() >= 80 - 5 && clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
 
     const QByteArray reply = QByteArray::fromHex("55a803410102 47");
     device->write(reply);

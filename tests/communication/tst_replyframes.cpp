@@ -56,6 +56,7 @@ private slots:
     void readsBecomePayloads_data();
     void readsBecomePayloads();
     void repeatedAnswerStillAcknowledges();
+    void answerLaterInTheSameReadAcknowledgesTheRequestLetGo();
     void brokenFramesAreLoggedByBranch_data();
     void brokenFramesAreLoggedByBranch();
     void nothingIsReadWhileTheLinkIsBroken();
@@ -121,6 +122,10 @@ void tst_ReplyFrames::readsBecomePayloads_data()
     QTest::newRow("length 0 header before a good frame")
         << Reads{QByteArray::fromHex("55a800") + Reply41} << QList<QByteArray>{Payload41} << 1;
     QTest::newRow("two bytes left are thrown away") << Reads{QByteArray::fromHex("55a8"), Reply41.mid(2)} << QList<QByteArray>{} << 0;
+    QTest::newRow("bytes without a header are thrown away")
+        << Reads{QByteArray::fromHex("000055"), Reply42.mid(1)} << QList<QByteArray>{} << 0;
+    QTest::newRow("bytes after a frame without a header are thrown away")
+        << Reads{Reply41 + QByteArray::fromHex("000055"), Reply42.mid(1)} << QList<QByteArray>{Payload41} << 1;
     QTest::newRow("lone 55 at the end is lost") << Reads{Reply41 + QByteArray::fromHex("55"), Reply42.mid(1)}
                                                 << QList<QByteArray>{Payload41} << 1;
     QTest::newRow("sum byte still to come") << Reads{Reply41.chopped(1), Reply41.right(1)} << QList<QByteArray>{Payload41} << 1;
@@ -183,6 +188,21 @@ void tst_ReplyFrames::repeatedAnswerStillAcknowledges()
     QCOMPARE(replies.count(), 1);
     QCOMPARE(HidApiDouble::writtenReports().size(), 3);
     QCOMPARE(HidApiDouble::writtenReports().last(), report(ModelCheck));
+}
+
+void tst_ReplyFrames::answerLaterInTheSameReadAcknowledgesTheRequestLetGo()
+{
+    const QByteArray modelReply = DeviceSimulator::replyFrame(QByteArray::fromHex("7002"));
+    openWithRequestPending();
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    HidApiDouble::queueInput(padded(Reply41 + modelReply));
+    m_driver.readTicks();
+    QCOMPARE(payloadsOf(replies), (QList<QByteArray>{Payload41, QByteArray::fromHex("7002")}));
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(ModelCheck));
+
+    // The model check was sent before its answer was parsed, so nothing is pending now.
+    m_driver.request(HeartbeatKey, Heartbeat);
+    QCOMPARE(HidApiDouble::writtenReports().size(), 3);
 }
 
 void tst_ReplyFrames::brokenFramesAreLoggedByBranch_data()
