@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only when missing.
 set -e
 PACKAGES="cmake g++ make pkg-config qtbase5-dev libqt5serialport5-dev libhidapi-dev \
-socat xvfb xauth fonts-noto-cjk fonts-tlwg-norasi"
+socat xvfb xauth fonts-noto-cjk fonts-tlwg-norasi python3"
 missing=""
 for p in $PACKAGES; do
     dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"
