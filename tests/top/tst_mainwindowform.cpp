@@ -130,12 +130,13 @@ struct BuiltForm
         walk = FormWalk(window);
     }
 
-    void show(const QSize &size = DesignSize)
+    bool show(const QSize &size = DesignSize)
     {
         window.resize(size);
         window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const bool exposed = QTest::qWaitForWindowExposed(&window);
         QApplication::processEvents();
+        return exposed;
     }
 
     QMainWindow window;
@@ -835,7 +836,7 @@ void tst_MainWindowForm::shownFormRaisesNoStyleSheetWarning()
 {
     LogCapture capture;
     BuiltForm form;
-    form.show();
+    QVERIFY(form.show());
     form.window.grab();
     QCOMPARE(capture.linesWith(QStringLiteral("Could not parse")), QStringList());
 }
@@ -843,7 +844,7 @@ void tst_MainWindowForm::shownFormRaisesNoStyleSheetWarning()
 void tst_MainWindowForm::shownEditsAndComboBoxesStayInsideTheirContainers()
 {
     BuiltForm form;
-    form.show();
+    QVERIFY(form.show());
     QHash<QString, QString> containers;
     for (const FormObject &expected : expectedWidgets())
         containers.insert(expected.name, expected.parent);
@@ -872,7 +873,7 @@ void tst_MainWindowForm::stripAreaScrollsOnlyHorizontally()
 {
     QFETCH(QSize, windowSize);
     BuiltForm form;
-    form.show(windowSize);
+    QVERIFY(form.show(windowSize));
     const QScrollArea *area = form.ui.scrollArea_CH;
     const QWidget *strips = form.ui.scrollAreaWidgetContents_CH;
     // 16 strips at their minimum width of 120 and 15 gaps of 3.
@@ -895,7 +896,7 @@ void tst_MainWindowForm::captionColumnIsAsHighAsEveryBandColumn()
 {
     QFETCH(QSize, windowSize);
     BuiltForm form;
-    form.show(windowSize);
+    QVERIFY(form.show(windowSize));
     const int captions = form.ui.widget_eqName->height();
     QVERIFY(captions >= 210);
     for (int n = 1; n <= 31; ++n) {
