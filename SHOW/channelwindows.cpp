@@ -70,7 +70,8 @@ const QString MuteLook = QStringLiteral(
     "rgba(179, 36, 36, 255));");
 const QString ActiveLook = MuteLook + QStringLiteral("color: rgb(255, 255, 255);");
 const QString MenuOffLook = QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(120, 120, 120);}");
-const QString BridgeOffLook = QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(104, 104, 104);}");
+const QString BridgeOffLook =
+    QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(104, 104, 104);}");
 const QString MaximisedFaderLook = QStringLiteral(
     "QSlider::groove:vertical{    width: 4px;    background: rgb(0, 0, 0);    border-radius:3px;    margin: 3 0px;}"
     "QSlider::handle:vertical{    height:31px;    margin: -3 -8px;    border-image: url(:/prefix/image/Fader.png);}"
@@ -103,7 +104,8 @@ QString delayEditRule(const QString &edges)
 const QString FaderRules = QStringLiteral(
     "QSlider::groove:vertical{width: 3px;background: rgb(0, 0, 0);border-radius:2px;margin: 2 0px;}"
     "QSlider::handle:vertical{height:24px;margin: -2 -5px;border-image: url(:/prefix/image/Fader.png);}"
-    "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{border-image: url(:/prefix/image/Fader_hover.png);}");
+    "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{border-image: "
+    "url(:/prefix/image/Fader_hover.png);}");
 
 const QString NormalBody = QStringLiteral("#widget_main{background-color: rgb(57, 57, 57);}") +
                            toolButtonRule(QStringLiteral("1px solid rgb(0, 0, 0)")) + HoverRule +
@@ -297,12 +299,12 @@ ChannelWindows::ChannelWindows(QWidget *parent)
     levelValidator = new QDoubleValidator(-99999, 99999, 1, this);
     millisecondValidator = new QDoubleValidator(0, 99999, 3, this);
     distanceValidator = new QIntValidator(0, 99999, this);
-    for (QDoubleValidator *validator : {levelValidator, millisecondValidator})
-        validator->setNotation(QDoubleValidator::StandardNotation);
+    levelValidator->setNotation(QDoubleValidator::StandardNotation);
+    millisecondValidator->setNotation(QDoubleValidator::StandardNotation);
     // Typed numbers read the same in every locale.
-    levelValidator->setLocale(QLocale::c());
-    millisecondValidator->setLocale(QLocale::c());
-    distanceValidator->setLocale(QLocale::c());
+    const QList<QValidator *> validators = {levelValidator, millisecondValidator, distanceValidator};
+    for (QValidator *validator : validators)
+        validator->setLocale(QLocale::c());
 
     ui->lineEdit_Delay->setValidator(millisecondValidator);
     ui->lineEdit_Delay->ShowButton(true);
@@ -519,15 +521,7 @@ void ChannelWindows::on_toolButton_Mute_clicked()
     record().mute = record().mute ? 0 : 1;
     showMute();
     sendChannelSetting(MuteSetting, record().mute * 64 + KeepPosition);
-    if (!isSyncMember())
-        return;
-    for (int channel = 0; channel < OutputCount; ++channel) {
-        ChannelRecord &member = channelData[channel];
-        if (channel == channelIndex || !member.sync)
-            continue;
-        member.mute = member.mute ? 0 : 1;
-        emit SigLinkData(MutePart, channel);
-    }
+    invertOtherMembers(&ChannelRecord::mute, MutePart);
 }
 
 void ChannelWindows::on_toolButton_Phaser_clicked()
@@ -535,15 +529,7 @@ void ChannelWindows::on_toolButton_Phaser_clicked()
     record().phase = record().phase ? 0 : 1;
     showPhase();
     sendChannelSetting(PhaseSetting, record().phase);
-    if (!isSyncMember())
-        return;
-    for (int channel = 0; channel < OutputCount; ++channel) {
-        ChannelRecord &member = channelData[channel];
-        if (channel == channelIndex || !member.sync)
-            continue;
-        member.phase = member.phase ? 0 : 1;
-        emit SigLinkData(PhasePart, channel);
-    }
+    invertOtherMembers(&ChannelRecord::phase, PhasePart);
 }
 
 void ChannelWindows::on_verticalSlider_CH_Vol_valueChanged(int value)
@@ -624,37 +610,49 @@ void ChannelWindows::Sync_MaxMin()
 
 void ChannelWindows::Sync_UpData(int part, int step)
 {
-    if (!isSyncMember())
-        return;
     if (part == SyncLevel) {
         Sync_Volume(step);
         return;
     }
     if (part != SyncDelay)
         return;
-    for (int channel = 0; channel < OutputCount; ++channel) {
-        ChannelRecord &member = channelData[channel];
-        if (channel == channelIndex || !member.sync)
-            continue;
-        member.delay = uint16_t(member.delay + step);
+    for (int channel : otherMembers()) {
+        channelData[channel].delay = uint16_t(channelData[channel].delay + step);
         emit SigLinkData(DelayPart, channel);
     }
 }
 
 void ChannelWindows::Sync_Volume(int step)
 {
-    if (!isSyncMember())
-        return;
-    for (int channel = 0; channel < OutputCount; ++channel) {
+    for (int channel : otherMembers()) {
         ChannelRecord &member = channelData[channel];
-        if (channel == channelIndex || !member.sync)
-            continue;
         member.level += step;
         emit SigLinkData(LevelPart, channel);
         if (member.mute) {
             member.mute = 0;
             emit SigLinkData(MutePart, channel);
         }
+    }
+}
+
+QList<int> ChannelWindows::otherMembers() const
+{
+    QList<int> members;
+    if (!isSyncMember())
+        return members;
+    for (int channel = 0; channel < OutputCount; ++channel) {
+        if (channel != channelIndex && channelData[channel].sync)
+            members << channel;
+    }
+    return members;
+}
+
+// Each member flips: members that differed keep differing.
+void ChannelWindows::invertOtherMembers(uint8_t ChannelRecord::*field, int part)
+{
+    for (int channel : otherMembers()) {
+        channelData[channel].*field = channelData[channel].*field ? 0 : 1;
+        emit SigLinkData(part, channel);
     }
 }
 
@@ -896,7 +894,8 @@ void ChannelWindows::chooseDesignation(int code)
 {
     record().position = uint8_t(code);
     emit SigOutPut(channelIndex);
-    emit sigSenderData(0, NoReply, ChannelCommand, PositionSetting, channelIndex, code | KeepMute, Unchanged, Unchanged);
+    emit sigSenderData(0, NoReply, ChannelCommand, PositionSetting, channelIndex, code | KeepMute, Unchanged,
+                       Unchanged);
 }
 
 void ChannelWindows::onNullOutPut() { chooseDesignation(0); }

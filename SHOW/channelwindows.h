@@ -1,8 +1,10 @@
 #ifndef CHANNELWINDOWS_H
 #define CHANNELWINDOWS_H
 
+#include <QList>
 #include <QPoint>
 #include <QWidget>
+#include <cstdint>
 
 class QAction;
 class QDoubleValidator;
@@ -124,6 +126,8 @@ private:
     void initOutMenu();
     ChannelRecord &record() const;
     bool isSyncMember() const;
+    QList<int> otherMembers() const;
+    void invertOtherMembers(uint8_t ChannelRecord::*field, int part);
     int clampLevel(int requested);
     int clampDelay(int requested);
     void sendChannelSetting(int subCommand, int value, int extra = 255);

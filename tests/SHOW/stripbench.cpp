@@ -1,6 +1,7 @@
 #include "stripbench.h"
 
 #include "SHOW/channelwindows.h"
+#include "commandframes.h"
 #include "share/alldata.h"
 
 #include <QHBoxLayout>
@@ -66,6 +67,45 @@ void StripBench::leaveEdits()
     neighbour->setFocus(Qt::TabFocusReason);
 }
 
+namespace {
+
+void wheel(QWidget *widget, int angle)
+{
+    const QPoint centre = widget->rect().center();
+    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+void StripBench::perform(QWidget *widget, const QStringList &steps)
+{
+    static const QMap<QString, Qt::Key> keys = {{QStringLiteral("up"), Qt::Key_Up},
+                                                {QStringLiteral("down"), Qt::Key_Down},
+                                                {QStringLiteral("left"), Qt::Key_Left},
+                                                {QStringLiteral("right"), Qt::Key_Right},
+                                                {QStringLiteral("return"), Qt::Key_Return}};
+    for (const QString &step : steps) {
+        if (keys.contains(step))
+            QTest::keyClick(widget, keys.value(step));
+        else if (step == QLatin1String("click"))
+            QTest::mouseClick(widget, Qt::LeftButton);
+        else if (step == QLatin1String("click top"))
+            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(widget->width() / 2, 1));
+        else if (step == QLatin1String("wheel up"))
+            wheel(widget, 120);
+        else if (step == QLatin1String("wheel down"))
+            wheel(widget, -120);
+        else if (step.startsWith(QLatin1String("type ")))
+            QTest::keyClicks(widget, step.mid(5));
+        else if (step == QLatin1String("leave"))
+            leaveEdits();
+        else
+            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
+    }
+}
+
 QStringList StripBench::sends() const
 {
     return log.filter(QRegularExpression(QStringLiteral("^send ")));
@@ -111,6 +151,51 @@ void StripBench::connectStrip(ChannelWindows *strip)
                 frames << AllData::buildFrame(command, sub, channel, value, extra, spare);
             });
 }
+
+namespace Expected {
+
+QString sent(int subCommand, int channel, int value, int extra)
+{
+    return QStringLiteral("send 0 255 1 %1 %2 %3 %4 255").arg(subCommand).arg(channel).arg(value).arg(extra);
+}
+
+QString levelSent(int channel, int level)
+{
+    return sent(0, channel, level);
+}
+
+QString muteSent(int channel, int value)
+{
+    return sent(1, channel, value);
+}
+
+QString delaySent(int channel, int delay)
+{
+    return sent(4, channel, delay / 256, delay % 256);
+}
+
+QString syncSent(int channel, int member)
+{
+    return QStringLiteral("send 0 255 22 3 %1 %2 255 255").arg(channel).arg(member);
+}
+
+QByteArray levelFrame(int channel, int level)
+{
+    return CommandFrames::channelSetting(channel, {{2, level / 10}, {3, level % 10}});
+}
+
+QByteArray delayFrame(int channel, int delay)
+{
+    return CommandFrames::channelSetting(channel, {{4, delay / 256}, {5, delay % 256}});
+}
+
+const QString MuteLook = QStringLiteral(
+    "border: 0px;background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(243, 73, 73, 255),stop: "
+    "0.25 rgba(226, 63, 63, 255), stop: 0.5 rgba(213, 56, 56, 255), stop: 0.75 rgba(196, 46, 46, 255), stop: 1 "
+    "rgba(179, 36, 36, 255));");
+const QString ActiveLook = MuteLook + QStringLiteral("color: rgb(255, 255, 255);");
+
+} // namespace Expected
 
 namespace OutputMenu {
 

@@ -29,6 +29,9 @@ public:
     ChannelWindows &strip(int channel) const;
     // Hands the focus to a plain edit beside the strips.
     void leaveEdits();
+    // What a user does to one widget: "click", "click top" (the fader's top end), "wheel up",
+    // "wheel down", "up", "down", "left", "right", "return", "type <text>", "leave".
+    void perform(QWidget *widget, const QStringList &steps);
     QLineEdit *neighbour;
     template <class Control>
     Control *control(int channel, const char *name) const
@@ -50,6 +53,19 @@ private:
 
     QList<ChannelWindows *> strips;
 };
+
+// What the strips send and show, written out as the device and the form expect them.
+namespace Expected {
+QString sent(int subCommand, int channel, int value, int extra = 255);
+QString levelSent(int channel, int level);
+QString muteSent(int channel, int value);
+QString delaySent(int channel, int delay);
+QString syncSent(int channel, int member);
+QByteArray levelFrame(int channel, int level);
+QByteArray delayFrame(int channel, int delay);
+extern const QString MuteLook;
+extern const QString ActiveLook;
+} // namespace Expected
 
 // The output menu as the user walks it: the main menu's eight submenus and off entry.
 namespace OutputMenu {

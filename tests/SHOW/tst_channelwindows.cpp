@@ -22,13 +22,9 @@ const QString BlueGradient = QStringLiteral(
     "255), stop: 0.5 rgba(60, 160, 248, 255), stop: 0.75 rgba(37, 150, 244, 255), stop: 1 rgba(24, 146, 243, 255))");
 const QString SelectedLook = QStringLiteral("QToolButton{            background-color: ") + BlueGradient +
                              QStringLiteral(";}");
-const QString MuteLook = QStringLiteral(
-    "border: 0px;background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(243, 73, 73, 255),stop: "
-    "0.25 rgba(226, 63, 63, 255), stop: 0.5 rgba(213, 56, 56, 255), stop: 0.75 rgba(196, 46, 46, 255), stop: 1 "
-    "rgba(179, 36, 36, 255));");
-const QString ActiveLook = MuteLook + QStringLiteral("color: rgb(255, 255, 255);");
 const QString MenuOffLook = QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(120, 120, 120);}");
-const QString BridgeOffLook = QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(104, 104, 104);}");
+const QString BridgeOffLook =
+    QStringLiteral("QPushButton{background-color: rgb(16, 17, 18);color: rgb(104, 104, 104);}");
 const QString MaximisedFaderLook = QStringLiteral(
     "QSlider::groove:vertical{    width: 4px;    background: rgb(0, 0, 0);    border-radius:3px;    margin: 3 0px;}"
     "QSlider::handle:vertical{    height:31px;    margin: -3 -8px;    border-image: url(:/prefix/image/Fader.png);}"
@@ -49,7 +45,8 @@ const QString MenuAndLevelRules = QStringLiteral(
 const QString FaderRules = QStringLiteral(
     "QSlider::groove:vertical{width: 3px;background: rgb(0, 0, 0);border-radius:2px;margin: 2 0px;}"
     "QSlider::handle:vertical{height:24px;margin: -2 -5px;border-image: url(:/prefix/image/Fader.png);}"
-    "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{border-image: url(:/prefix/image/Fader_hover.png);}");
+    "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{border-image: "
+    "url(:/prefix/image/Fader_hover.png);}");
 const QString NormalBody =
     QStringLiteral("#widget_main{background-color: rgb(57, 57, 57);}QToolButton{border: 1px solid rgb(0, 0, 0)") +
     GreyButtons + QStringLiteral("QToolButton:hover{border: 0px;color: rgb(255, 255, 255);background-color: ") +
@@ -61,63 +58,6 @@ const QString BridgedBody = QStringLiteral("#widget_main{background-color: rgb(6
 
 const QString MuteOn = QStringLiteral(":/prefix/image/mute_ON.png");
 const QString MuteOff = QStringLiteral(":/prefix/image/mute_OFF.png");
-
-QString send(int sub, int channel, int value, int extra = 255)
-{
-    return QStringLiteral("send 0 255 1 %1 %2 %3 %4 255").arg(sub).arg(channel).arg(value).arg(extra);
-}
-QString levelSend(int channel, int level) { return send(0, channel, level); }
-QString muteSend(int channel, int value) { return send(1, channel, value); }
-QString delaySend(int channel, int delay) { return send(4, channel, delay / 256, delay % 256); }
-
-QByteArray levelFrame(int channel, int level)
-{
-    return CommandFrames::channelSetting(channel, {{2, level / 10}, {3, level % 10}});
-}
-QByteArray delayFrame(int channel, int delay)
-{
-    return CommandFrames::channelSetting(channel, {{4, delay / 256}, {5, delay % 256}});
-}
-
-void wheel(QWidget *widget, int angle)
-{
-    const QPoint centre = widget->rect().center();
-    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
-}
-
-// What a user does to one widget: "click", "wheel up", "wheel down", "up", "down",
-// "left", "right", "return", "type <text>", "leave", "click top" (the fader's top end).
-void perform(StripBench &bench, QWidget *widget, const QStringList &steps)
-{
-    for (const QString &step : steps) {
-        if (step == QLatin1String("click"))
-            QTest::mouseClick(widget, Qt::LeftButton);
-        else if (step == QLatin1String("click top"))
-            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(widget->width() / 2, 1));
-        else if (step == QLatin1String("wheel up"))
-            wheel(widget, 120);
-        else if (step == QLatin1String("wheel down"))
-            wheel(widget, -120);
-        else if (step == QLatin1String("up"))
-            QTest::keyClick(widget, Qt::Key_Up);
-        else if (step == QLatin1String("down"))
-            QTest::keyClick(widget, Qt::Key_Down);
-        else if (step == QLatin1String("left"))
-            QTest::keyClick(widget, Qt::Key_Left);
-        else if (step == QLatin1String("right"))
-            QTest::keyClick(widget, Qt::Key_Right);
-        else if (step == QLatin1String("return"))
-            QTest::keyClick(widget, Qt::Key_Return);
-        else if (step.startsWith(QLatin1String("type ")))
-            QTest::keyClicks(widget, step.mid(5));
-        else if (step == QLatin1String("leave"))
-            bench.leaveEdits();
-        else
-            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-    }
-}
 
 // The parts upDataCH can refresh, as the strip shows them.
 QStringList snapshot(const StripBench &bench, int channel)
@@ -175,6 +115,8 @@ QBoxLayout *boxOf(QLayoutItem *item)
 }
 
 } // namespace
+
+using namespace Expected;
 
 class tst_ChannelWindows : public QObject
 {
@@ -427,11 +369,11 @@ void tst_ChannelWindows::initCHShowsEveryPartOfTheRecord()
     QVERIFY(bench.log.isEmpty());
 
     // The edits hold the record's values: the level edit shows it for typing, the delay edit steps from it.
-    perform(bench, bench.control<DLineEdit>(2, "lineEdit_Vol"), {"click"});
+    bench.perform(bench.control<DLineEdit>(2, "lineEdit_Vol"), {"click"});
     QCOMPARE(bench.control<DLineEdit>(2, "lineEdit_Vol")->text(), QStringLiteral("-12.3"));
-    perform(bench, delay, {"click", "up"});
+    bench.perform(delay, {"click", "up"});
     QCOMPARE(delay->text(), QStringLiteral("35"));
-    QCOMPARE(bench.sends(), QStringList{delaySend(2, 1040)});
+    QCOMPARE(bench.sends(), QStringList{delaySent(2, 1040)});
 }
 
 void tst_ChannelWindows::initCHOutsideTheChannelsChangesNothing_data()
@@ -459,7 +401,7 @@ void tst_ChannelWindows::initCHOutsideTheChannelsChangesNothing()
     QCOMPARE(snapshot(bench, 1), before);
     QCOMPARE(bench.control<QToolButton>(1, "toolButton_CH")->text(), QStringLiteral("CH 2"));
     QTest::mouseClick(bench.control<QToolButton>(1, "toolButton_Mute"), Qt::LeftButton);
-    QCOMPARE(bench.sends(), QStringList{muteSend(1, 127)});
+    QCOMPARE(bench.sends(), QStringList{muteSent(1, 127)});
 }
 
 void tst_ChannelWindows::upDataCHRefreshesOnlyItsPart_data()
@@ -521,9 +463,9 @@ void tst_ChannelWindows::typedLevelIsRoundedAndBounded()
     QVERIFY(bench.isReady());
     auto *edit = bench.control<DLineEdit>(2, "lineEdit_Vol");
 
-    perform(bench, edit, {"click", "type " + typed, "return"});
+    bench.perform(edit, {"click", "type " + typed, "return"});
 
-    QCOMPARE(bench.log, QStringList{levelSend(2, level)});
+    QCOMPARE(bench.log, QStringList{levelSent(2, level)});
     QCOMPARE(bench.frames, QList<QByteArray>{levelFrame(2, level)});
     QCOMPARE(channelData[2].level, level);
     QCOMPARE(bench.control<CS_Slider>(2, "verticalSlider_CH_Vol")->value(), level);
@@ -560,9 +502,9 @@ void tst_ChannelWindows::steppedLevelShowsItsNumberWithoutUnit()
     QVERIFY(bench.isReady());
     auto *edit = bench.control<DLineEdit>(1, "lineEdit_Vol");
 
-    perform(bench, edit, steps);
+    bench.perform(edit, steps);
 
-    QCOMPARE(bench.sends().last(), levelSend(1, level));
+    QCOMPARE(bench.sends().last(), levelSent(1, level));
     QCOMPARE(bench.frames.last(), levelFrame(1, level));
     QCOMPARE(bench.sends().size(), steps.size() - 1);
     QCOMPARE(channelData[1].level, level);
@@ -576,8 +518,8 @@ void tst_ChannelWindows::levelOutsideTheScaleIsRefused_data()
     QTest::addColumn<int>("start");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QStringList>("sends");
-    QTest::newRow("above 0 dB") << 600 << QStringList{"click", "up", "down"} << QStringList{levelSend(1, 599)};
-    QTest::newRow("below off") << 0 << QStringList{"click", "wheel down", "wheel up"} << QStringList{levelSend(1, 1)};
+    QTest::newRow("above 0 dB") << 600 << QStringList{"click", "up", "down"} << QStringList{levelSent(1, 599)};
+    QTest::newRow("below off") << 0 << QStringList{"click", "wheel down", "wheel up"} << QStringList{levelSent(1, 1)};
 }
 
 void tst_ChannelWindows::levelOutsideTheScaleIsRefused()
@@ -589,11 +531,11 @@ void tst_ChannelWindows::levelOutsideTheScaleIsRefused()
     StripBench bench;
     QVERIFY(bench.isReady());
 
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Vol"), steps.mid(0, 2));
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Vol"), steps.mid(0, 2));
     QVERIFY(bench.log.isEmpty());
     QCOMPARE(channelData[1].level, start);
     // The refused step was taken back: the next one starts from the record's level.
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Vol"), steps.mid(2));
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Vol"), steps.mid(2));
 
     QCOMPARE(bench.log, sends);
 }
@@ -605,14 +547,14 @@ void tst_ChannelWindows::levelChangeOfAMutedChannelSendsTheLevelThenTheUnmute_da
     QTest::addColumn<QStringList>("sends");
     const QString edit = QStringLiteral("lineEdit_Vol");
     QTest::newRow("wheel in the edit") << edit << QStringList{"click", "wheel up"}
-                                       << QStringList{levelSend(1, 301), muteSend(1, 63)};
+                                       << QStringList{levelSent(1, 301), muteSent(1, 63)};
     QTest::newRow("key in the edit") << edit << QStringList{"click", "down"}
-                                     << QStringList{levelSend(1, 299), muteSend(1, 63)};
+                                     << QStringList{levelSent(1, 299), muteSent(1, 63)};
     QTest::newRow("typed level") << edit << QStringList{"click", "type -20", "return"}
-                                 << QStringList{levelSend(1, 400), muteSend(1, 63)};
+                                 << QStringList{levelSent(1, 400), muteSent(1, 63)};
     QTest::newRow("fader click, then its release")
         << "verticalSlider_CH_Vol" << QStringList{"click top"}
-        << QStringList{levelSend(1, 301), muteSend(1, 63), levelSend(1, 301)};
+        << QStringList{levelSent(1, 301), muteSent(1, 63), levelSent(1, 301)};
 }
 
 void tst_ChannelWindows::levelChangeOfAMutedChannelSendsTheLevelThenTheUnmute()
@@ -627,7 +569,7 @@ void tst_ChannelWindows::levelChangeOfAMutedChannelSendsTheLevelThenTheUnmute()
     auto *mute = bench.control<QToolButton>(1, "toolButton_Mute");
     QCOMPARE(mute->styleSheet(), MuteLook);
 
-    perform(bench, bench.control<QWidget>(1, qPrintable(control)), steps);
+    bench.perform(bench.control<QWidget>(1, qPrintable(control)), steps);
 
     QCOMPARE(bench.log, sends);
     QCOMPARE(bench.frames.at(1), CommandFrames::channelSetting(1, {{15, 0x3F}}));
@@ -645,9 +587,9 @@ void tst_ChannelWindows::faderReleaseResendsTheLevelAndKeepsTheMute()
     auto *fader = bench.control<CS_Slider>(1, "verticalSlider_CH_Vol");
 
     // At the top already: the click moves nothing, only the release reports.
-    perform(bench, fader, {"click top"});
+    bench.perform(fader, {"click top"});
 
-    QCOMPARE(bench.log, QStringList{levelSend(1, 600)});
+    QCOMPARE(bench.log, QStringList{levelSent(1, 600)});
     QCOMPARE(bench.frames, QList<QByteArray>{levelFrame(1, 600)});
     QCOMPARE(channelData[1].mute, uint8_t(1));
     QCOMPARE(bench.control<QToolButton>(1, "toolButton_Mute")->styleSheet(), MuteLook);
@@ -678,10 +620,10 @@ void tst_ChannelWindows::faderDragSendsEveryValueItPasses()
     QStringList expected;
     QList<QByteArray> frames;
     for (int value : qAsConst(passed)) {
-        expected << levelSend(1, value);
+        expected << levelSent(1, value);
         frames << levelFrame(1, value);
     }
-    expected << levelSend(1, passed.last());
+    expected << levelSent(1, passed.last());
     frames << levelFrame(1, passed.last());
     QCOMPARE(bench.log, expected);
     QCOMPARE(bench.frames, frames);
@@ -696,7 +638,7 @@ void tst_ChannelWindows::leavingTheLevelEditSendsNothing()
     QVERIFY(bench.isReady());
     auto *edit = bench.control<DLineEdit>(1, "lineEdit_Vol");
 
-    perform(bench, edit, {"click", "type -20", "leave"});
+    bench.perform(edit, {"click", "type -20", "leave"});
 
     QVERIFY(bench.log.isEmpty());
     QCOMPARE(channelData[1].level, 477);
@@ -720,8 +662,8 @@ void tst_ChannelWindows::levelEditFinishedWithoutFocusLogsAndChangesNothing()
     QVERIFY(bench.log.isEmpty());
     QCOMPARE(channelData[1].level, 477);
     // The fader still answers the user.
-    perform(bench, bench.control<CS_Slider>(1, "verticalSlider_CH_Vol"), {"click top"});
-    QCOMPARE(bench.log, QStringList({levelSend(1, 478), levelSend(1, 478)}));
+    bench.perform(bench.control<CS_Slider>(1, "verticalSlider_CH_Vol"), {"click top"});
+    QCOMPARE(bench.log, QStringList({levelSent(1, 478), levelSent(1, 478)}));
 }
 
 void tst_ChannelWindows::delayEditInAllThreeUnits_data()
@@ -770,12 +712,12 @@ void tst_ChannelWindows::delayEditInAllThreeUnits()
     bench.strip(3).setDelayUnit();
     auto *edit = bench.control<DLineEdit>(3, "lineEdit_Delay");
 
-    perform(bench, edit, steps);
+    bench.perform(edit, steps);
 
     QStringList sends;
     QList<QByteArray> frames;
     for (int delay : sent) {
-        sends << delaySend(3, delay);
+        sends << delaySent(3, delay);
         frames << delayFrame(3, delay);
     }
     QCOMPARE(bench.log, sends);
@@ -815,7 +757,7 @@ void tst_ChannelWindows::delayUnitChangeKeepsTheDelay()
     QCOMPARE(edit->text(), shown);
     QCOMPARE(edit->buttonText(), unitText);
     QVERIFY(bench.log.isEmpty());
-    perform(bench, edit, {"click", "type 1.5"});
+    bench.perform(edit, {"click", "type 1.5"});
     QCOMPARE(edit->text(), decimals ? QStringLiteral("1.5") : QStringLiteral("15"));
     if (!decimals)
         QVERIFY(qobject_cast<const QIntValidator *>(edit->validator()));
@@ -837,7 +779,7 @@ void tst_ChannelWindows::muteClickTogglesLookIconAndValue()
     QCOMPARE(mute->styleSheet(), QString());
     QVERIFY(showsPicture(mute->icon(), MuteOff));
 
-    QCOMPARE(bench.log, QStringList({muteSend(2, 127), muteSend(2, 63)}));
+    QCOMPARE(bench.log, QStringList({muteSent(2, 127), muteSent(2, 63)}));
     QCOMPARE(bench.frames, QList<QByteArray>({CommandFrames::channelSetting(2, {{15, 0x7F}}),
                                               CommandFrames::channelSetting(2, {{15, 0x3F}})}));
 }
@@ -874,7 +816,7 @@ void tst_ChannelWindows::phaseClickTogglesTextAndLook()
     QCOMPARE(phase->text(), normal);
     QCOMPARE(phase->styleSheet(), QString());
 
-    QCOMPARE(bench.log, QStringList({send(2, 2, 1), send(2, 2, 0)}));
+    QCOMPARE(bench.log, QStringList({sent(2, 2, 1), sent(2, 2, 0)}));
     QCOMPARE(bench.frames, QList<QByteArray>({CommandFrames::channelSetting(2, {{14, 1}}),
                                               CommandFrames::channelSetting(2, {{14, 0}})}));
 }
@@ -895,8 +837,8 @@ void tst_ChannelWindows::sideKeysOfTheEditsAskForTheNeighbour()
     StripBench bench;
     QVERIFY(bench.isReady());
 
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "left", "right"});
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Delay"), {"click", "right", "left"});
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "left", "right"});
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Delay"), {"click", "right", "left"});
 
     QCOMPARE(bench.log.filter(QStringLiteral("focus")),
              QStringList({"focus 0 back", "focus 0 forward", "focus 1 forward", "focus 1 back"}));
@@ -986,7 +928,8 @@ void tst_ChannelWindows::setTextUIShowsTheLanguage()
     QCOMPARE(QStringList({bench.control<DLineEdit>(1, "lineEdit_Vol")->text(),
                           bench.control<QToolButton>(1, "toolButton_Phaser")->text(),
                           bench.control<QToolButton>(1, "toolButton_Sync")->text(),
-                          bench.control<QPushButton>(1, "pushButton_Menu")->text(), OutputMenu::entry(strip, 0)->text()}),
+                          bench.control<QPushButton>(1, "pushButton_Menu")->text(),
+                          OutputMenu::entry(strip, 0)->text()}),
              buttons);
     QCOMPARE(shownTitles, titles);
     QCOMPARE(textsOf(menus.at(0)), frontLeft);

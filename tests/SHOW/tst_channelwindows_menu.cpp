@@ -171,7 +171,8 @@ void tst_ChannelWindowsMenu::titlesBeforeTheFirstTextsLackTheSurroundSide()
     for (QMenu *menu : OutputMenu::subMenus(strip))
         titles << menu->title();
 
-    QCOMPARE(titles, QStringList({"FrontL", "FrontR", "RearL", "RearR", "Center", "Subwoofer", "Surround", "Surround"}));
+    QCOMPARE(titles,
+             QStringList({"FrontL", "FrontR", "RearL", "RearR", "Center", "Subwoofer", "Surround", "Surround"}));
     QCOMPARE(OutputMenu::entry(strip, 0)->text(), QStringLiteral("OFF"));
     QCOMPARE(OutputMenu::entry(strip, 1)->text(), QString());
 }

@@ -12,25 +12,11 @@
 
 namespace {
 
-const QString MuteLook = QStringLiteral(
-    "border: 0px;background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(243, 73, 73, 255),stop: "
-    "0.25 rgba(226, 63, 63, 255), stop: 0.5 rgba(213, 56, 56, 255), stop: 0.75 rgba(196, 46, 46, 255), stop: 1 "
-    "rgba(179, 36, 36, 255));");
-const QString ActiveLook = MuteLook + QStringLiteral("color: rgb(255, 255, 255);");
-
 // Level and delay of one channel.
 using Setting = QPair<int, int>;
 using Settings = QMap<int, Setting>;
 // levelMin, levelMax, delayMin, delayMax.
 using Bounds = QVector<int>;
-
-QString send(int sub, int channel, int value, int extra = 255)
-{
-    return QStringLiteral("send 0 255 1 %1 %2 %3 %4 255").arg(sub).arg(channel).arg(value).arg(extra);
-}
-QString levelSend(int channel, int level) { return send(0, channel, level); }
-QString delaySend(int channel, int delay) { return send(4, channel, delay / 256, delay % 256); }
-QString syncSend(int channel, int member) { return QStringLiteral("send 0 255 22 3 %1 %2 255 255").arg(channel).arg(member); }
 
 Bounds boundsOf(int channel)
 {
@@ -47,37 +33,6 @@ void joinGroup(const Settings &members)
     }
 }
 
-void wheel(QWidget *widget, int angle)
-{
-    const QPoint centre = widget->rect().center();
-    QWheelEvent event(centre, widget->mapToGlobal(centre), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &event);
-}
-
-// "click", "click top" (the fader's top end), "up", "wheel up", "return", "type <text>", "leave".
-void perform(StripBench &bench, QWidget *widget, const QStringList &steps)
-{
-    for (const QString &step : steps) {
-        if (step == QLatin1String("click"))
-            QTest::mouseClick(widget, Qt::LeftButton);
-        else if (step == QLatin1String("click top"))
-            QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, QPoint(widget->width() / 2, 1));
-        else if (step == QLatin1String("up"))
-            QTest::keyClick(widget, Qt::Key_Up);
-        else if (step == QLatin1String("wheel up"))
-            wheel(widget, 120);
-        else if (step == QLatin1String("return"))
-            QTest::keyClick(widget, Qt::Key_Return);
-        else if (step.startsWith(QLatin1String("type ")))
-            QTest::keyClicks(widget, step.mid(5));
-        else if (step == QLatin1String("leave"))
-            bench.leaveEdits();
-        else
-            QFAIL(qPrintable(QStringLiteral("unknown step ") + step));
-    }
-}
-
 // The other strip shows what the group wrote into its record.
 void verifyStripShowsItsRecord(const StripBench &bench, int channel)
 {
@@ -88,6 +43,8 @@ void verifyStripShowsItsRecord(const StripBench &bench, int channel)
 }
 
 } // namespace
+
+using namespace Expected;
 
 class tst_ChannelWindowsSync : public QObject
 {
@@ -145,14 +102,14 @@ void tst_ChannelWindowsSync::syncButtonJoinsAndLeaves()
     QCOMPARE(boundsOf(3), Bounds({0, 600, 0, 20000}));
     QCOMPARE(boundsOf(1), Bounds({0, 600, 0, 20000}));
 
-    QCOMPARE(bench.log, QStringList({syncSend(1, 1), syncSend(3, 1), syncSend(3, 0)}));
+    QCOMPARE(bench.log, QStringList({syncSent(1, 1), syncSent(3, 1), syncSent(3, 0)}));
     QCOMPARE(bench.frames, QList<QByteArray>({CommandFrames::fromHex("1601ff01"), CommandFrames::fromHex("1603ff01"),
                                               CommandFrames::fromHex("1603ff00")}));
 
     // A channel that left is no longer moved.
     bench.clear();
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "up"});
-    QCOMPARE(bench.log, QStringList{levelSend(1, 501)});
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "up"});
+    QCOMPARE(bench.log, QStringList{levelSent(1, 501)});
     QCOMPARE(channelData[3].level, 580);
 }
 
@@ -166,8 +123,8 @@ void tst_ChannelWindowsSync::boundsOfTheGroup_data()
     QTest::newRow("delays 1000 and 19000") << Settings{{0, {300, 1000}}, {2, {300, 19000}}}
                                            << QList<Bounds>{{0, 600, 0, 2000}, free, {0, 600, 18000, 20000}, free};
     QTest::newRow("three members") << Settings{{0, {100, 5000}}, {1, {200, 0}}, {2, {400, 9000}}}
-                                   << QList<Bounds>{{0, 300, 5000, 16000}, {100, 400, 0, 11000}, {300, 600, 9000, 20000},
-                                                    free};
+                                   << QList<Bounds>{{0, 300, 5000, 16000}, {100, 400, 0, 11000},
+                                                    {300, 600, 9000, 20000}, free};
     QTest::newRow("a single member") << Settings{{2, {123, 4567}}} << QList<Bounds>{free, free, free, free};
 }
 
@@ -202,28 +159,28 @@ void tst_ChannelWindowsSync::groupMovesByEqualStepsWithinTheBounds_data()
     const QString level = QStringLiteral("lineEdit_Vol");
     const QString delay = QStringLiteral("lineEdit_Delay");
     QTest::newRow("typed level stops at the partner's top")
-        << level << QStringList{"click", "type -4", "return"} << QStringList{"link 0 3", levelSend(1, 520)}
+        << level << QStringList{"click", "type -4", "return"} << QStringList{"link 0 3", levelSent(1, 520)}
         << Setting{520, 1000} << Setting{600, 19000};
     QTest::newRow("typed level stops at the partner's bottom")
-        << level << QStringList{"click", "type -60", "return"} << QStringList{"link 0 3", levelSend(1, 0)}
+        << level << QStringList{"click", "type -60", "return"} << QStringList{"link 0 3", levelSent(1, 0)}
         << Setting{0, 1000} << Setting{80, 19000};
     QTest::newRow("stepped level") << level << QStringList{"click", "wheel up"}
-                                   << QStringList{"link 0 3", levelSend(1, 501)} << Setting{501, 1000}
+                                   << QStringList{"link 0 3", levelSent(1, 501)} << Setting{501, 1000}
                                    << Setting{581, 19000};
     QTest::newRow("fader click and release")
         << "verticalSlider_CH_Vol" << QStringList{"click top"}
-        << QStringList{"link 0 3", levelSend(1, 501), "link 0 3", levelSend(1, 501)} << Setting{501, 1000}
+        << QStringList{"link 0 3", levelSent(1, 501), "link 0 3", levelSent(1, 501)} << Setting{501, 1000}
         << Setting{581, 19000};
-    QTest::newRow("stepped delay") << delay << QStringList{"click", "up"} << QStringList{"link 4 3", delaySend(1, 1020)}
+    QTest::newRow("stepped delay") << delay << QStringList{"click", "up"} << QStringList{"link 4 3", delaySent(1, 1020)}
                                    << Setting{500, 1020} << Setting{580, 19020};
     QTest::newRow("typed delay stops at the partner's top")
-        << delay << QStringList{"click", "type 5", "return"} << QStringList{"link 4 3", delaySend(1, 2000)}
+        << delay << QStringList{"click", "type 5", "return"} << QStringList{"link 4 3", delaySent(1, 2000)}
         << Setting{500, 2000} << Setting{580, 20000};
     QTest::newRow("typed delay down to none")
-        << delay << QStringList{"click", "type 0", "return"} << QStringList{"link 4 3", delaySend(1, 0)}
+        << delay << QStringList{"click", "type 0", "return"} << QStringList{"link 4 3", delaySent(1, 0)}
         << Setting{500, 0} << Setting{580, 18000};
     QTest::newRow("delay edit in and out") << delay << QStringList{"click", "leave"}
-                                           << QStringList{"link 4 3", delaySend(1, 1000)} << Setting{500, 1000}
+                                           << QStringList{"link 4 3", delaySent(1, 1000)} << Setting{500, 1000}
                                            << Setting{580, 19000};
 }
 
@@ -239,7 +196,7 @@ void tst_ChannelWindowsSync::groupMovesByEqualStepsWithinTheBounds()
     StripBench bench;
     QVERIFY(bench.isReady());
 
-    perform(bench, bench.control<QWidget>(1, qPrintable(control)), steps);
+    bench.perform(bench.control<QWidget>(1, qPrintable(control)), steps);
 
     QCOMPARE(bench.log, log);
     QCOMPARE(Setting(channelData[1].level, channelData[1].delay), own);
@@ -256,9 +213,9 @@ void tst_ChannelWindowsSync::levelMoveUnmutesTheOtherMembersWithoutSendingForThe
     StripBench bench;
     QVERIFY(bench.isReady());
 
-    perform(bench, bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "up"});
+    bench.perform(bench.control<DLineEdit>(1, "lineEdit_Vol"), {"click", "up"});
 
-    QCOMPARE(bench.log, QStringList({"link 0 2", "link 0 3", "link 1 3", levelSend(1, 301)}));
+    QCOMPARE(bench.log, QStringList({"link 0 2", "link 0 3", "link 1 3", levelSent(1, 301)}));
     QCOMPARE(channelData[3].mute, uint8_t(0));
     QCOMPARE(channelData[0].mute, uint8_t(1));
     QCOMPARE(bench.control<QToolButton>(3, "toolButton_Mute")->styleSheet(), QString());
@@ -272,8 +229,8 @@ void tst_ChannelWindowsSync::muteAndPhaseInvertEveryOtherMember_data()
     QTest::addColumn<int>("part");
     QTest::addColumn<QString>("ownSend");
     QTest::addColumn<QString>("look");
-    QTest::newRow("mute") << "toolButton_Mute" << 1 << send(1, 1, 127) << MuteLook;
-    QTest::newRow("phase") << "toolButton_Phaser" << 2 << send(2, 1, 1) << ActiveLook;
+    QTest::newRow("mute") << "toolButton_Mute" << 1 << sent(1, 1, 127) << MuteLook;
+    QTest::newRow("phase") << "toolButton_Phaser" << 2 << sent(2, 1, 1) << ActiveLook;
 }
 
 void tst_ChannelWindowsSync::muteAndPhaseInvertEveryOtherMember()
@@ -290,7 +247,8 @@ void tst_ChannelWindowsSync::muteAndPhaseInvertEveryOtherMember()
 
     QTest::mouseClick(bench.control<QToolButton>(1, qPrintable(button)), Qt::LeftButton);
 
-    QCOMPARE(bench.log, QStringList({ownSend, QStringLiteral("link %1 2").arg(part), QStringLiteral("link %1 3").arg(part)}));
+    QCOMPARE(bench.log,
+             QStringList({ownSend, QStringLiteral("link %1 2").arg(part), QStringLiteral("link %1 3").arg(part)}));
     QCOMPARE(channelData[0].*field, uint8_t(0));
     QCOMPARE(channelData[1].*field, uint8_t(1));
     QCOMPARE(channelData[2].*field, uint8_t(1));
@@ -304,11 +262,11 @@ void tst_ChannelWindowsSync::nonMemberNeverMovesTheGroup_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("sent");
-    QTest::newRow("level") << "lineEdit_Vol" << QStringList{"click", "type -3", "return"} << levelSend(0, 570);
-    QTest::newRow("fader") << "verticalSlider_CH_Vol" << QStringList{"click top"} << levelSend(0, 301);
-    QTest::newRow("delay") << "lineEdit_Delay" << QStringList{"click", "type 3", "return"} << delaySend(0, 3000);
-    QTest::newRow("mute") << "toolButton_Mute" << QStringList{"click"} << send(1, 0, 127);
-    QTest::newRow("phase") << "toolButton_Phaser" << QStringList{"click"} << send(2, 0, 1);
+    QTest::newRow("level") << "lineEdit_Vol" << QStringList{"click", "type -3", "return"} << levelSent(0, 570);
+    QTest::newRow("fader") << "verticalSlider_CH_Vol" << QStringList{"click top"} << levelSent(0, 301);
+    QTest::newRow("delay") << "lineEdit_Delay" << QStringList{"click", "type 3", "return"} << delaySent(0, 3000);
+    QTest::newRow("mute") << "toolButton_Mute" << QStringList{"click"} << sent(1, 0, 127);
+    QTest::newRow("phase") << "toolButton_Phaser" << QStringList{"click"} << sent(2, 0, 1);
 }
 
 void tst_ChannelWindowsSync::nonMemberNeverMovesTheGroup()
@@ -321,7 +279,7 @@ void tst_ChannelWindowsSync::nonMemberNeverMovesTheGroup()
     StripBench bench;
     QVERIFY(bench.isReady());
 
-    perform(bench, bench.control<QWidget>(0, qPrintable(control)), steps);
+    bench.perform(bench.control<QWidget>(0, qPrintable(control)), steps);
 
     QVERIFY(!bench.log.isEmpty());
     QCOMPARE(bench.log.first(), sent);
@@ -365,7 +323,7 @@ void tst_ChannelWindowsSync::groupMoveStaysInRangeAfterAMemberChangedBehindTheSt
     channelData[3].delay = uint16_t(reported.second);
     bench.strip(3).upDataCH(part);
 
-    perform(bench, bench.control<QWidget>(1, qPrintable(control)), {"click", "type " + typed, "return"});
+    bench.perform(bench.control<QWidget>(1, qPrintable(control)), {"click", "type " + typed, "return"});
 
     QCOMPARE(Setting(channelData[1].level, channelData[1].delay), own);
     QCOMPARE(Setting(channelData[3].level, channelData[3].delay), partner);
