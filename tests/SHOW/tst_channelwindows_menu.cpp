@@ -263,16 +263,16 @@ void tst_ChannelWindowsMenu::heldCodeDisablesEveryOverlappingBandOfItsGroup()
 {
     QFETCH(int, code);
     QFETCH(QList<int>, disabled);
-    channelData[3].position = uint8_t(code);
-    StripBench bench;
+    channelData[1].position = uint8_t(code);
+    StripBench bench(2);
 
     const MenuState state = stateOf(bench.strip(0));
 
     QCOMPARE(state.disabled, disabled);
     QCOMPARE(state.taken, QList<int>{code});
     QVERIFY(state.ticked.isEmpty());
-    QCOMPARE(stateOf(bench.strip(3)).ticked, QList<int>{code});
-    QVERIFY(stateOf(bench.strip(3)).disabled.isEmpty());
+    QCOMPARE(stateOf(bench.strip(1)).ticked, QList<int>{code});
+    QVERIFY(stateOf(bench.strip(1)).disabled.isEmpty());
 }
 
 void tst_ChannelWindowsMenu::everyEntryWritesAnnouncesAndSendsItsCode_data()
@@ -293,22 +293,22 @@ void tst_ChannelWindowsMenu::everyEntryWritesAnnouncesAndSendsItsCode()
     QFETCH(QString, button);
     languageIndex = 2;
     AllData::setLanguageTexts();
-    StripBench bench;
-    QAction *entry = OutputMenu::entry(bench.strip(2), code);
+    StripBench bench(2);
+    QAction *entry = OutputMenu::entry(bench.strip(1), code);
     QVERIFY(entry->isEnabled());
 
     entry->trigger();
 
-    QCOMPARE(int(channelData[2].position), code);
-    QCOMPARE(bench.log, QStringList({"output 2", QStringLiteral("send 0 255 1 5 2 %1 255 255").arg(code | 0xC0)}));
-    QCOMPARE(bench.frames, QList<QByteArray>{CommandFrames::channelSetting(2, {{15, code | 0xC0}})});
+    QCOMPARE(int(channelData[1].position), code);
+    QCOMPARE(bench.log, QStringList({"output 1", QStringLiteral("send 0 255 1 5 1 %1 255 255").arg(code | 0xC0)}));
+    QCOMPARE(bench.frames, QList<QByteArray>{CommandFrames::channelSetting(1, {{15, code | 0xC0}})});
     // The owner's answer came before the send and rebuilt every menu from the new code.
-    const MenuState own = stateOf(bench.strip(2));
+    const MenuState own = stateOf(bench.strip(1));
     const MenuState other = stateOf(bench.strip(0));
     QCOMPARE(own.ticked, code ? QList<int>{code} : QList<int>());
     QCOMPARE(other.taken, code ? QList<int>{code} : QList<int>());
     QCOMPARE(other.disabled.contains(code), code != 0);
-    QCOMPARE(bench.control<QPushButton>(2, "pushButton_Menu")->text(), button);
+    QCOMPARE(bench.control<QPushButton>(1, "pushButton_Menu")->text(), button);
 }
 
 void tst_ChannelWindowsMenu::choosingOffFreesTheCodeInEveryMenu()
