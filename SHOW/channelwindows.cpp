@@ -665,9 +665,7 @@ void ChannelWindows::initCH(int channel)
     ProgrammaticChange change(*this);
     channelIndex = channel;
     ui->toolButton_CH->setText(QStringLiteral("CH %1").arg(channel + 1));
-    ui->lineEdit_Vol->SetValue(record().level, LevelEditId);
-    ui->lineEdit_Vol->setText(AllData::gainText600(record().level));
-    ui->verticalSlider_CH_Vol->setValue(record().level);
+    showLevel();
     showMenuButton();
     SetOutMenu(channelIndex);
     sizeMuteIcon();
@@ -684,9 +682,7 @@ void ChannelWindows::upDataCH(int kind)
     ProgrammaticChange change(*this);
     switch (kind) {
     case LevelPart:
-        ui->lineEdit_Vol->setText(AllData::gainText600(record().level));
-        ui->lineEdit_Vol->SetValue(record().level, LevelEditId);
-        ui->verticalSlider_CH_Vol->setValue(record().level);
+        showLevel();
         break;
     case MutePart:
         showMute();
