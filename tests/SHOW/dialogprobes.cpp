@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int SafetyMs = 5000;
+constexpr int SafetyMs = 10000;
 
 } // namespace
 
