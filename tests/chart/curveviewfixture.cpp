@@ -48,6 +48,11 @@ double Axis::freqAt(int x) const
     return std::pow(2.71828, (x - 35) / pixelsPerLn() + Ln20);
 }
 
+double Axis::freqAtCentre(int x) const
+{
+    return std::exp((x + 0.5 - 35) / pixelsPerLn() + Ln20);
+}
+
 double Axis::gainAt(int y) const
 {
     return 12 - (y - 10) / pixelsPerDb();

@@ -30,6 +30,8 @@ struct Axis
     double y(double dB) const;
     // The view maps x back with the base 2.71828.
     double freqAt(int x) const;
+    // The frequency under the middle of a pixel column.
+    double freqAtCentre(int x) const;
     double gainAt(int y) const;
 };
 
