@@ -367,6 +367,23 @@ float CTouchViewPEQ::freqToX(double freq) const
     return float(m_geometry.freqToX(freq));
 }
 
+CurveResponse::Channel CTouchViewPEQ::workingValues(const CurveBlock &block, int bandCount)
+{
+    CurveResponse::Channel working;
+    working.hpFreq = block.hpFreq;
+    working.lpFreq = block.lpFreq;
+    working.hpType = block.hpType;
+    working.lpType = block.lpType;
+    working.hpSlope = block.hpSlope;
+    working.lpSlope = block.lpSlope;
+    working.firstBandType = block.firstBandType;
+    working.lastBandType = block.lastBandType;
+    for (int band = 0; band < bandCount; ++band)
+        working.bands[band] = {double(block.freq[band]), gainByteToDb(block.gain[band]), qIndexToValue(block.qIndex[band])};
+    working.bandCount = bandCount;
+    return working;
+}
+
 double CTouchViewPEQ::gainByteToDb(int gain)
 {
     return gain > 119 ? (gain - 120) / 10.0 : -(120 - gain) / 10.0;
@@ -543,19 +560,7 @@ double &CTouchViewPEQ::cornerFreq(int point)
 
 void CTouchViewPEQ::loadChannel(int channel, int bandCount)
 {
-    const CurveBlock &block = m_blocks[channel];
-    CurveResponse::Channel &working = m_working[channel];
-    working.hpFreq = block.hpFreq;
-    working.lpFreq = block.lpFreq;
-    working.hpType = block.hpType;
-    working.lpType = block.lpType;
-    working.hpSlope = block.hpSlope;
-    working.lpSlope = block.lpSlope;
-    working.firstBandType = block.firstBandType;
-    working.lastBandType = block.lastBandType;
-    for (int band = 0; band < bandCount; ++band)
-        working.bands[band] = {double(block.freq[band]), gainByteToDb(block.gain[band]), qIndexToValue(block.qIndex[band])};
-    working.bandCount = bandCount;
+    m_working[channel] = workingValues(m_blocks[channel], bandCount);
 }
 
 void CTouchViewPEQ::calcScale()

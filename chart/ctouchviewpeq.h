@@ -55,6 +55,8 @@ public:
     void setSectionValue(int index, double value);
     float freqToX(double freq) const;
 
+    // The working values the curve of a block's first bandCount bands is computed from.
+    static CurveResponse::Channel workingValues(const CurveBlock &block, int bandCount);
     static double gainByteToDb(int gain);
     static int dbToGainByte(double dB);
     static double qIndexToValue(int index);

@@ -35,28 +35,12 @@ void fillRecords(int variant)
     }
 }
 
-CurveResponse::Channel workingValues(const CurveBlock &block)
-{
-    CurveResponse::Channel channel;
-    channel.bandCount = BandCount;
-    channel.hpFreq = block.hpFreq;
-    channel.lpFreq = block.lpFreq;
-    channel.hpType = block.hpType;
-    channel.lpType = block.lpType;
-    channel.hpSlope = block.hpSlope;
-    channel.lpSlope = block.lpSlope;
-    for (int band = 0; band < BandCount; ++band)
-        channel.bands[band] = {double(block.freq[band]), CTouchViewPEQ::gainByteToDb(block.gain[band]),
-                               CTouchViewPEQ::qIndexToValue(block.qIndex[band])};
-    return channel;
-}
-
 double computeCurves(int count)
 {
     const CurveResponse::Geometry geometry = CurveResponse::geometry(ViewSize, 20000);
     double sink = 0;
     for (int channel = 0; channel < count; ++channel) {
-        const CurveResponse::Channel values = workingValues(channelData[channel].curve);
+        const CurveResponse::Channel values = CTouchViewPEQ::workingValues(channelData[channel].curve, BandCount);
         const auto highPass = CurveResponse::filterSections(0, values.hpFreq, values.hpType, values.hpSlope, 20000);
         const auto lowPass = CurveResponse::filterSections(1, values.lpFreq, values.lpType, values.lpSlope, 20000);
         sink += CurveResponse::samples(values, highPass, lowPass, geometry).last().y();

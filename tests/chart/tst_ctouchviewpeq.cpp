@@ -1,6 +1,7 @@
 #include "chart/ctouchviewpeq.h"
 #include "curveviewfixture.h"
 #include "logcapture.h"
+#include "paintcounter.h"
 #include "share/fontsubstitutes.h"
 #include "testenvironment.h"
 
@@ -16,21 +17,6 @@
 using namespace CurveViewFixture;
 
 namespace {
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 QPoint dotOf(double freq, double dB)
 {
