@@ -813,18 +813,16 @@ void CTouchViewPEQ::drawScene()
 {
     calcCurves();
     updateDotsLayer();
+    updateOverlay();
     const QVector<qint64> source = {m_below.image.cacheKey(),
-                                    m_above.source.size() > 1 ? m_above.image.cacheKey() : 0,
-                                    m_dots.image.cacheKey(),
+                                    m_overlay.image.cacheKey(),
                                     m_currentChannel,
                                     m_curves[m_currentChannel].version,
                                     currentBlock().greyCurve,
                                     qint64(s_fillColor.rgba64())};
     if (source != m_scene.source) {
         m_scene.source = source;
-        composeCurves(m_scene.image);
-        QPainter painter(&m_scene.image);
-        painter.drawImage(0, 0, m_dots.image);
+        composeCurves(m_scene.image, m_overlay.image);
     }
     copyInto(m_view, m_scene.image);
 }
@@ -834,20 +832,39 @@ void CTouchViewPEQ::drawCurves()
     if (!canDraw())
         return;
     calcCurves();
-    composeCurves(m_view);
+    composeCurves(m_view, hasCurvesAbove() ? m_above.image : QImage());
 }
 
 // Higher channels cover lower ones and the current curve: the unchanged curves below and
-// above the current one are kept as two images and only the current one is drawn anew.
-void CTouchViewPEQ::composeCurves(QImage &target)
+// above the current one are kept as images and only the current one is drawn anew.
+void CTouchViewPEQ::composeCurves(QImage &target, const QImage &above)
 {
     copyInto(target, m_below.image);
     QPainter painter(&target);
     drawCurrentCurve(painter);
-    if (m_above.source.size() > 1) {
+    if (!above.isNull()) {
         painter.setClipping(false);
-        painter.drawImage(0, 0, m_above.image);
+        painter.drawImage(0, 0, above);
     }
+}
+
+bool CTouchViewPEQ::hasCurvesAbove() const
+{
+    return m_above.source.size() > 1;
+}
+
+// The curves above the current one with the points on top: one image to lay over the rest.
+void CTouchViewPEQ::updateOverlay()
+{
+    const QVector<qint64> source = {hasCurvesAbove() ? m_above.image.cacheKey() : 0, m_dots.image.cacheKey()};
+    if (source == m_overlay.source)
+        return;
+    m_overlay.source = source;
+    clearLayer(m_overlay.image, m_background);
+    QPainter painter(&m_overlay.image);
+    if (hasCurvesAbove())
+        painter.drawImage(0, 0, m_above.image);
+    painter.drawImage(0, 0, m_dots.image);
 }
 
 void CTouchViewPEQ::updateCurveLayer(CachedLayer &layer, int firstChannel, int endChannel)

@@ -131,7 +131,9 @@ private:
     void calcCurves();
     void drawScene();
     void drawCurves();
-    void composeCurves(QImage &target);
+    void composeCurves(QImage &target, const QImage &above);
+    bool hasCurvesAbove() const;
+    void updateOverlay();
     void updateCurveLayer(CachedLayer &layer, int firstChannel, int endChannel);
     void drawCurve(QPainter &painter, int channel, const QColor &color);
     void drawCurrentCurve(QPainter &painter);
@@ -182,6 +184,7 @@ private:
     CachedLayer m_below;
     CachedLayer m_above;
     CachedLayer m_dots;
+    CachedLayer m_overlay;
     CachedLayer m_scene;
     QPainterPath m_fillPath;
     QVector<qint64> m_fillSource;
