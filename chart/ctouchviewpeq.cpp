@@ -58,6 +58,12 @@ QString pointLabel(int key)
     return QString::number(key + 1);
 }
 
+// Whole pixels of a position; a band at 0 Hz lies at minus infinity and still gets one, far off the view.
+int truncated(double position)
+{
+    return int(qBound(-1e6, position, 1e6));
+}
+
 QRectF squareAround(const QPointF &centre, double side)
 {
     return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
@@ -604,11 +610,11 @@ void CTouchViewPEQ::calcDotPos()
         const float y = float(m_geometry.dbToY(values.gain));
         m_curvePoints.insert(band, QPointF(x, y));
         PointRects &rects = m_bandRects[band];
-        rects.dot = QRectF(int(x) - 11, int(y) - 11, 22, 22);
+        rects.dot = QRectF(truncated(x) - 11, truncated(y) - 11, 22, 22);
         const int offset = block.qIndex[band] / 20 * 4;
-        const int handleY = int(values.gain > 5 ? y + 0.9 * h : y - 0.9 * h);
-        rects.rightHandle = squareAround(QPointF(int(x + offset + 0.5 * h), handleY), 0.8 * h);
-        rects.leftHandle = squareAround(QPointF(int(x - offset - 0.9 * h), handleY), 0.8 * h);
+        const int handleY = truncated(values.gain > 5 ? y + 0.9 * h : y - 0.9 * h);
+        rects.rightHandle = squareAround(QPointF(truncated(x + offset + 0.5 * h), handleY), 0.8 * h);
+        rects.leftHandle = squareAround(QPointF(truncated(x - offset - 0.9 * h), handleY), 0.8 * h);
     }
     if (!m_curvePoints.contains(HighPassPoint)) {
         const QPointF centre(freqToX(working.hpFreq), float(CurveResponse::Top + 19 * m_geometry.pixelsPerDb));

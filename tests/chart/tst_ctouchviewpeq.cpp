@@ -106,6 +106,7 @@ private slots:
 
     void setEQDataStoresIntoAnyChannelAndMakesThePointCurrent();
     void setEQDataIgnoresAnUnchangedCornerFrequency();
+    void bandAtZeroHertzLiesOffTheViewAndBreaksNothing();
     void setCHDataOfTheCurrentChannelShowsOnlyAfterUpCHData();
     void setFilterTypeMakesItsCornerCurrent();
     void badIndexesAreLoggedAndChangeNothing_data();
@@ -619,6 +620,19 @@ void tst_CTouchViewPEQ::setEQDataIgnoresAnUnchangedCornerFrequency()
     press(*m_view, rightHandleOf(50, 60));
     dragTo(*m_view, rightHandleOf(50, 60) + QPoint(1, 0));
     QCOMPARE(arguments(changes, 1), QList<int>({4, 50, storedQIndex(65), 120}));
+}
+
+void tst_CTouchViewPEQ::bandAtZeroHertzLiesOffTheViewAndBreaksNothing()
+{
+    showView(channelData[0].curve);
+    m_view->setEQData(9, 0, 0, 60, 200);
+    QSignalSpy selected(m_view, &CTouchViewPEQ::sigCurrentSelectChange);
+    // Band 10 was at 160 Hz.
+    hover(*m_view, dotOf(160, 0));
+    QCOMPARE(selected.size(), 0);
+    QSignalSpy changes(m_view, &CTouchViewPEQ::sigDataChange);
+    press(*m_view, dotOf(1000, 0));
+    QCOMPARE(arguments(changes, 0), QList<int>({17, 1000, 60, 120}));
 }
 
 void tst_CTouchViewPEQ::setCHDataOfTheCurrentChannelShowsOnlyAfterUpCHData()
