@@ -1,6 +1,7 @@
 #include "aboutwindows.h"
 #include "ui_aboutwindows.h"
 
+#include "languagetexts.h"
 #include "share/alldata.h"
 
 namespace {
@@ -37,14 +38,11 @@ AboutWindows::~AboutWindows()
 
 void AboutWindows::setTextUI()
 {
-    if (languageIndex >= 0 && languageIndex < LanguageCount) {
-        const DialogTexts &texts = dialogTexts[languageIndex];
-        const QString title = QString::fromUtf8(texts.title);
-        setWindowTitle(title);
-        ui->label_tip->setText(title);
-        ui->label_1->setText(QString::fromUtf8(texts.software));
-        ui->label_2->setText(QString::fromUtf8(texts.deviceVersion));
-        ui->label_3->setText(QString::fromUtf8(texts.deviceModel));
+    if (const DialogTexts *texts = currentTexts(dialogTexts)) {
+        showTitle(this, ui->label_tip, texts->title);
+        ui->label_1->setText(QString::fromUtf8(texts->software));
+        ui->label_2->setText(QString::fromUtf8(texts->deviceVersion));
+        ui->label_3->setText(QString::fromUtf8(texts->deviceModel));
     }
     // The form keeps these labels plain text: the device's texts must never be read as markup.
     ui->label_SoftWare->setText(softwareVersion);

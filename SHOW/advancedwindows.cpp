@@ -1,6 +1,8 @@
 #include "advancedwindows.h"
 #include "ui_advancedwindows.h"
 
+#include "languagetexts.h"
+
 #include "share/alldata.h"
 #include "share/debugpos.h"
 
@@ -44,6 +46,17 @@ const DialogTexts dialogTexts[LanguageCount] = {
     {"高級", "主音源衰減比例:", "噪聲門開關:", "動態低音開關::", "關", "開"},
     {"Advanced", "Main SRC attenuation ratio:", "Noisegate Switch:", "Dynamic bass Switch:", "OFF", "ON"},
 };
+
+// A value from the edit outside 0..max, negative ones included, is refused: the edit gets the setting back.
+bool takeValue(DLineEdit *edit, int &setting, int value, int max)
+{
+    if (unsigned(value) > unsigned(max)) {
+        edit->SetValue(setting, 0);
+        return false;
+    }
+    setting = value;
+    return true;
+}
 
 // Typed text as a whole number plus offset, within low..high; unparsable text counts as 0.
 int typedValue(const QString &text, int offset, int low, int high)
@@ -117,17 +130,15 @@ void AdvancedWindows::showGate()
 
 void AdvancedWindows::setTexts()
 {
-    if (languageIndex < 0 || languageIndex >= LanguageCount)
+    const DialogTexts *texts = currentTexts(dialogTexts);
+    if (!texts)
         return;
-    const DialogTexts &texts = dialogTexts[languageIndex];
-    const QString title = QString::fromUtf8(texts.title);
-    setWindowTitle(title);
-    ui->label_tip->setText(title);
-    ui->label_1->setText(QString::fromUtf8(texts.attenuation));
-    ui->label_2->setText(QString::fromUtf8(texts.gate));
-    ui->label_3->setText(QString::fromUtf8(texts.dynamicBass));
+    showTitle(this, ui->label_tip, texts->title);
+    ui->label_1->setText(QString::fromUtf8(texts->attenuation));
+    ui->label_2->setText(QString::fromUtf8(texts->gate));
+    ui->label_3->setText(QString::fromUtf8(texts->dynamicBass));
     for (SwitchButton *switchButton : {ui->widget_GateSW, ui->widget_DBassSW})
-        switchButton->setText(QString::fromUtf8(texts.off), QString::fromUtf8(texts.on));
+        switchButton->setText(QString::fromUtf8(texts->off), QString::fromUtf8(texts->on));
 }
 
 // The model already holds the new value: the frame is built from the signal at once.
@@ -139,14 +150,8 @@ void AdvancedWindows::sendSetting(int subCommand, int value)
 void AdvancedWindows::onValueDec(int, int value, bool stepped)
 {
     const QScopedValueRollback<bool> writing(ready, false);
-    // Negative values are refused with the large ones.
-    if (unsigned(value) > unsigned(MaxAttenuation)) {
-        ui->lineEdit_Dec->SetValue(mainSrcDec, 0);
-        return;
-    }
-    mainSrcDec = value;
     // On focus-out the edit has already shown its value, and nothing changed.
-    if (!stepped)
+    if (!takeValue(ui->lineEdit_Dec, mainSrcDec, value, MaxAttenuation) || !stepped)
         return;
     showAttenuation();
     sendSetting(AttenuationSetting);
@@ -155,12 +160,7 @@ void AdvancedWindows::onValueDec(int, int value, bool stepped)
 void AdvancedWindows::onValueGate(int, int value, bool stepped)
 {
     const QScopedValueRollback<bool> writing(ready, false);
-    if (unsigned(value) > unsigned(MaxGate)) {
-        ui->lineEdit_Gate->SetValue(gateValue, 0);
-        return;
-    }
-    gateValue = value;
-    if (!stepped)
+    if (!takeValue(ui->lineEdit_Gate, gateValue, value, MaxGate) || !stepped)
         return;
     ui->widget_GateSW->setChecked(gateValue != 0);
     showGate();

@@ -1,6 +1,7 @@
 #include "linkwindows.h"
 #include "ui_linkwindows.h"
 
+#include "languagetexts.h"
 #include "share/alldata.h"
 
 namespace {
@@ -51,17 +52,15 @@ void LinkWindows::setTextUI()
 
 void LinkWindows::setTexts()
 {
-    if (languageIndex < 0 || languageIndex >= LanguageCount)
+    const DialogTexts *texts = currentTexts(dialogTexts);
+    if (!texts)
         return;
-    const DialogTexts &texts = dialogTexts[languageIndex];
-    const QString title = QString::fromUtf8(texts.title);
-    setWindowTitle(title);
-    ui->label_tip->setText(title);
-    ui->label->setText(QString::fromUtf8(texts.question));
-    ui->toolButton_ToR->setText(QString::fromUtf8(texts.leftToRight));
-    ui->toolButton_ToL->setText(QString::fromUtf8(texts.rightToLeft));
-    ui->pushButton_1->setText(QString::fromUtf8(texts.cancel));
-    ui->pushButton_2->setText(QString::fromUtf8(texts.ok));
+    showTitle(this, ui->label_tip, texts->title);
+    ui->label->setText(QString::fromUtf8(texts->question));
+    ui->toolButton_ToR->setText(QString::fromUtf8(texts->leftToRight));
+    ui->toolButton_ToL->setText(QString::fromUtf8(texts->rightToLeft));
+    ui->pushButton_1->setText(QString::fromUtf8(texts->cancel));
+    ui->pushButton_2->setText(QString::fromUtf8(texts->ok));
 }
 
 // The chosen direction's button wears the blue frame; the other one the body's style.

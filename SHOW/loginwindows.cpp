@@ -1,6 +1,7 @@
 #include "loginwindows.h"
 #include "ui_loginwindows.h"
 
+#include "languagetexts.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
 
@@ -58,10 +59,11 @@ LoginWindows::~LoginWindows()
 
 void LoginWindows::setTexts()
 {
-    if (languageIndex < 0 || languageIndex >= LanguageCount)
+    const DialogTexts *texts = currentTexts(dialogTexts);
+    if (!texts)
         return;
-    setWindowTitle(QString::fromUtf8(dialogTexts[languageIndex].title));
-    ui->pushButton_OK->setText(QString::fromUtf8(dialogTexts[languageIndex].ok));
+    setWindowTitle(QString::fromUtf8(texts->title));
+    ui->pushButton_OK->setText(QString::fromUtf8(texts->ok));
 }
 
 void LoginWindows::enterIDSelect()

@@ -1,7 +1,7 @@
 #include "SHOW/aboutwindows.h"
+#include "dialogdriver.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
-#include "titlebardrag.h"
 
 #include <QApplication>
 #include <QImage>
@@ -53,9 +53,7 @@ bool tst_AboutWindows::open()
 {
     dialog = std::make_unique<AboutWindows>();
     dialog->setTextUI();
-    dialog->show();
-    dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog.get());
+    return showActive(*dialog);
 }
 
 void tst_AboutWindows::valuesShowWhatTheDeviceReported_data()
@@ -161,14 +159,8 @@ void tst_AboutWindows::showingFixesTheSizeAndEveryLabelsFont()
 void tst_AboutWindows::closeButtonAndEscapeEndTheDialog()
 {
     QVERIFY(open());
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
+    QCOMPARE(closeButtonThenEscape(*dialog), (QList<int>{-1, 0}));
     QVERIFY(!dialog->isVisible());
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(finished, (QList<QList<QVariant>>{{-1}, {0}}));
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_AboutWindows)

@@ -2,10 +2,10 @@
 #include "commandframes.h"
 #include "controls/dlineedit.h"
 #include "controls/switchbutton.h"
+#include "dialogdriver.h"
 #include "logcapture.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
-#include "titlebardrag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -158,9 +158,7 @@ bool tst_AdvancedWindows::open()
     dialog = std::make_unique<AdvancedWindows>();
     recorder = std::make_unique<RequestRecorder>(*dialog);
     dialog->setTextUI();
-    dialog->show();
-    dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog.get());
+    return showActive(*dialog);
 }
 
 void tst_AdvancedWindows::openingShowsTheSettingsWithNeitherEditFocused()
@@ -400,15 +398,8 @@ void tst_AdvancedWindows::showingFixesTheSizeAndTheFonts()
 void tst_AdvancedWindows::closeButtonAndEscapeEndTheDialog()
 {
     QVERIFY(open());
-    QSignalSpy finished(dialog.get(), &QDialog::finished);
-    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
+    QCOMPARE(closeButtonThenEscape(*dialog), (QList<int>{-1, 0}));
     QVERIFY(!dialog->isVisible());
-    dialog->setTextUI();
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
-    QTest::keyClick(dialog.get(), Qt::Key_Escape);
-    QVERIFY(!dialog->isVisible());
-    QCOMPARE(finished, (QList<QList<QVariant>>{{-1}, {0}}));
     QVERIFY(recorder->requests.isEmpty());
 }
 

@@ -1,7 +1,7 @@
 #include "SHOW/linkwindows.h"
+#include "dialogdriver.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
-#include "titlebardrag.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -55,9 +55,7 @@ bool tst_LinkWindows::open()
     if (!dialog)
         dialog = std::make_unique<LinkWindows>();
     dialog->setTextUI();
-    dialog->show();
-    dialog->activateWindow();
-    return QTest::qWaitForWindowActive(dialog.get());
+    return showActive(*dialog);
 }
 
 void tst_LinkWindows::answersGiveTheirResultAndLinkMode_data()

@@ -1,8 +1,10 @@
-#include "titlebardrag.h"
+#include "dialogdriver.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMouseEvent>
-#include <QWidget>
+#include <QSignalSpy>
+#include <QTest>
 
 namespace {
 
@@ -15,6 +17,13 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPoint &local, const QP
 
 } // namespace
 
+bool showActive(QDialog &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
 QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset)
 {
     QWidget *window = pressed->window();
@@ -26,4 +35,16 @@ QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset)
     sendMouse(pressed, QEvent::MouseMove, local + offset, global + offset, Qt::NoButton, button);
     sendMouse(pressed, QEvent::MouseButtonRelease, local + offset, global + offset, button, Qt::NoButton);
     return window->pos() - start;
+}
+
+QList<int> closeButtonThenEscape(QDialog &dialog)
+{
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
+    if (showActive(dialog))
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    QList<int> results;
+    for (const QList<QVariant> &arguments : finished)
+        results << arguments.first().toInt();
+    return results;
 }
