@@ -1,5 +1,5 @@
 #include "SHOW/aboutwindows.h"
-#include "dialogdriver.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
@@ -35,13 +35,10 @@ private:
 
 void tst_AboutWindows::init()
 {
-    languageIndex = 0;
+    resetDialogGlobals();
     softwareVersion = QStringLiteral("TG KV40M V1.2.33");
     deviceVersion.clear();
     deviceModelText.clear();
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
 }
 
 void tst_AboutWindows::cleanup()

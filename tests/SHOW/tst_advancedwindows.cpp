@@ -2,7 +2,7 @@
 #include "commandframes.h"
 #include "controls/dlineedit.h"
 #include "controls/switchbutton.h"
-#include "dialogdriver.h"
+#include "dialogprobes.h"
 #include "logcapture.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
@@ -107,6 +107,7 @@ class tst_AdvancedWindows : public QObject
 private slots:
     void init();
     void cleanup();
+    void metaObjectHoldsTheSignalAndTheSlotsInOrder();
     void openingShowsTheSettingsWithNeitherEditFocused();
     void editsSendTheirValuesOrRefuseThem_data();
     void editsSendTheirValuesOrRefuseThem();
@@ -136,14 +137,13 @@ private:
 
 void tst_AdvancedWindows::init()
 {
+    resetDialogGlobals();
+    // English, for the gate's OFF text.
     languageIndex = 2;
     mainSrcDec = 0;
     gateValue = 60;
     savedGateValue = 60;
     dynamicBass = 0;
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
 }
 
 void tst_AdvancedWindows::cleanup()
@@ -159,6 +159,26 @@ bool tst_AdvancedWindows::open()
     recorder = std::make_unique<RequestRecorder>(*dialog);
     dialog->setTextUI();
     return showActive(*dialog);
+}
+
+void tst_AdvancedWindows::metaObjectHoldsTheSignalAndTheSlotsInOrder()
+{
+    QCOMPARE(ownMethods(AdvancedWindows::staticMetaObject), (QStringList{
+        "signal sigSenderData(int,int,int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int)",
+        "signal sigSenderData(int,int,int)",
+        "slot onValueDec(int,int,bool)",
+        "slot onValueDec(int,int)",
+        "slot onValueGate(int,int,bool)",
+        "slot onValueGate(int,int)",
+        "slot on_widget_GateSW_checkedChanged(bool)",
+        "slot on_widget_DBassSW_checkedChanged(bool)",
+        "slot on_lineEdit_Dec_editingFinished()",
+        "slot on_toolButton_Close_clicked()",
+        "slot on_lineEdit_Gate_editingFinished()"}));
 }
 
 void tst_AdvancedWindows::openingShowsTheSettingsWithNeitherEditFocused()

@@ -1,5 +1,5 @@
 #include "SHOW/linkwindows.h"
-#include "dialogdriver.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
@@ -21,6 +21,7 @@ class tst_LinkWindows : public QObject
 private slots:
     void init();
     void cleanup();
+    void metaObjectHoldsTheSlotsInOrder();
     void answersGiveTheirResultAndLinkMode_data();
     void answersGiveTheirResultAndLinkMode();
     void everyOpeningStartsWithLeftToRightChosen();
@@ -38,11 +39,8 @@ private:
 
 void tst_LinkWindows::init()
 {
-    languageIndex = 2;
+    resetDialogGlobals();
     linkMode = 0;
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
 }
 
 void tst_LinkWindows::cleanup()
@@ -56,6 +54,16 @@ bool tst_LinkWindows::open()
         dialog = std::make_unique<LinkWindows>();
     dialog->setTextUI();
     return showActive(*dialog);
+}
+
+void tst_LinkWindows::metaObjectHoldsTheSlotsInOrder()
+{
+    QCOMPARE(ownMethods(LinkWindows::staticMetaObject), (QStringList{
+        "slot on_toolButton_ToR_clicked()",
+        "slot on_toolButton_ToL_clicked()",
+        "slot on_pushButton_1_clicked()",
+        "slot on_pushButton_2_clicked()",
+        "slot on_toolButton_Close_clicked()"}));
 }
 
 void tst_LinkWindows::answersGiveTheirResultAndLinkMode_data()
@@ -117,17 +125,15 @@ void tst_LinkWindows::textsFollowTheLanguage_data()
     QTest::addColumn<int>("language");
     QTest::addColumn<QStringList>("texts");
     // Title, question, the two directions, cancel, OK.
-    QTest::newRow("simplified") << 0 << QStringList{"联调",         "联调前需要同步左右通道数据,请选择同步方式:",
-                                                    "从左复制到右", "从右复制到左",
-                                                    "取消",         "确认"};
-    QTest::newRow("traditional") << 1 << QStringList{"聯調",         "聯調前需要同步左右通道數據,請選擇同步方式:",
-                                                     "從左複製到右", "從右複製到左",
-                                                     "取消",         "確認"};
-    const QStringList english{"L/R Link",         "Need to synchronize the data transfer,please select sync mode:",
-                              "Copy from L to R", "Copy from R to L",
-                              "cancel",           "OK"};
-    QTest::newRow("english") << 2 << english;
-    QTest::newRow("another index keeps the last texts") << 3 << english;
+    const QStringList simplified{
+        "联调", "联调前需要同步左右通道数据,请选择同步方式:", "从左复制到右", "从右复制到左", "取消", "确认"};
+    QTest::newRow("simplified") << 0 << simplified;
+    QTest::newRow("traditional") << 1 << QStringList{
+        "聯調", "聯調前需要同步左右通道數據,請選擇同步方式:", "從左複製到右", "從右複製到左", "取消", "確認"};
+    QTest::newRow("english") << 2 << QStringList{
+        "L/R Link", "Need to synchronize the data transfer,please select sync mode:", "Copy from L to R",
+        "Copy from R to L", "cancel", "OK"};
+    QTest::newRow("another index keeps the last texts") << 3 << simplified;
 }
 
 void tst_LinkWindows::textsFollowTheLanguage()

@@ -1,6 +1,7 @@
 #include "SHOW/loginwindows.h"
 #include "communication/communicationthread.h"
 #include "controls/dcombobox.h"
+#include "dialogprobes.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
@@ -39,6 +40,7 @@ class tst_LoginWindows : public QObject
 private slots:
     void init();
     void cleanup();
+    void metaObjectHoldsTheSlotsInOrder();
     void constructionKeepsTheMainWindowHiddenAndChoosesTheFirstModel();
     void chosenModelStartsTheMainWindow_data();
     void chosenModelStartsTheMainWindow();
@@ -65,7 +67,7 @@ private:
 
 void tst_LoginWindows::init()
 {
-    languageIndex = 0;
+    resetDialogGlobals();
     modelIndex = 2;
     dialog = std::make_unique<LoginWindows>();
     window = findMainWindow();
@@ -86,6 +88,14 @@ bool tst_LoginWindows::open()
     emit window->enterIDSelect();
     dialog->activateWindow();
     return QTest::qWaitForWindowActive(dialog.get());
+}
+
+void tst_LoginWindows::metaObjectHoldsTheSlotsInOrder()
+{
+    QCOMPARE(ownMethods(LoginWindows::staticMetaObject), (QStringList{
+        "slot enterIDSelect()",
+        "slot on_pushButton_OK_clicked()",
+        "slot on_comboBox_Mode_currentIndexChanged(int)"}));
 }
 
 void tst_LoginWindows::constructionKeepsTheMainWindowHiddenAndChoosesTheFirstModel()
