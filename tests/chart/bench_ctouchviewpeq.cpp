@@ -67,10 +67,12 @@ private slots:
     void cleanup();
     void computingOneCurve();
     void dragStepOfOneBand();
+    void mouseMoveOfOneBandAlone();
     void computingSixteenCurves();
     void fullRedrawAfterEveryChannelChanged();
 
 private:
+    void dragBand(bool thenUpData);
     CTouchViewPEQ *m_view = nullptr;
 };
 
@@ -114,7 +116,19 @@ void bench_CTouchViewPEQ::computingOneCurve()
     QVERIFY(std::isfinite(sink));
 }
 
+// The press/move path (which redraws and repaints at once), then upData() and a repaint.
 void bench_CTouchViewPEQ::dragStepOfOneBand()
+{
+    dragBand(true);
+}
+
+// What one mouse move costs: the move path alone.
+void bench_CTouchViewPEQ::mouseMoveOfOneBandAlone()
+{
+    dragBand(false);
+}
+
+void bench_CTouchViewPEQ::dragBand(bool thenUpData)
 {
     const CurveResponse::Geometry geometry = CurveResponse::geometry(ViewSize, 20000);
     const CurveBlock &block = channelData[0].curve;
@@ -126,8 +140,10 @@ void bench_CTouchViewPEQ::dragStepOfOneBand()
         const QPoint to = dot + QPoint(step % 7, 3 * (step % 5) - 6);
         ++step;
         sendMouse(*m_view, QEvent::MouseMove, to, Qt::LeftButton);
-        m_view->upData();
-        m_view->repaint();
+        if (thenUpData) {
+            m_view->upData();
+            m_view->repaint();
+        }
     }
     sendMouse(*m_view, QEvent::MouseButtonRelease, dot, Qt::NoButton);
 }
