@@ -64,6 +64,12 @@ int truncated(double position)
     return int(qBound(-1e6, position, 1e6));
 }
 
+// The Q handles sit 4 pixels further out for every whole 20 Q indexes.
+int handleOffset(int qIndex)
+{
+    return qIndex / 20 * 4;
+}
+
 QRectF squareAround(const QPointF &centre, double side)
 {
     return QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side);
@@ -611,7 +617,7 @@ void CTouchViewPEQ::calcDotPos()
         m_curvePoints.insert(band, QPointF(x, y));
         PointRects &rects = m_bandRects[band];
         rects.dot = QRectF(truncated(x) - 11, truncated(y) - 11, 22, 22);
-        const int offset = block.qIndex[band] / 20 * 4;
+        const int offset = handleOffset(block.qIndex[band]);
         const int handleY = truncated(values.gain > 5 ? y + 0.9 * h : y - 0.9 * h);
         rects.rightHandle = squareAround(QPointF(truncated(x + offset + 0.5 * h), handleY), 0.8 * h);
         rects.leftHandle = squareAround(QPointF(truncated(x - offset - 0.9 * h), handleY), 0.8 * h);
@@ -1002,7 +1008,7 @@ void CTouchViewPEQ::drawQHandles(QPainter &painter)
     const CurveResponse::Band &band = currentWorking().bands[m_currentPoint];
     const float x = freqToX(band.freq);
     const float y = float(m_geometry.dbToY(band.gain));
-    const int offset = currentBlock().qIndex[m_currentPoint] / 20 * 4;
+    const int offset = handleOffset(currentBlock().qIndex[m_currentPoint]);
     const double handleY = band.gain > 5 ? y + 0.9 * h : y - 0.9 * h;
     if (m_rightHandle || m_leftHandle) {
         painter.setPen(Qt::white);
