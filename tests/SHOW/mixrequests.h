@@ -2,6 +2,7 @@
 #define MIXREQUESTS_H
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QObject>
 #include <QVector>
@@ -32,5 +33,10 @@ private:
 
 // The request every mix change sends for an input of a channel.
 QVector<int> mixRequest(int channel, int input);
+
+// The signatures of a class's own meta-object methods, in order.
+QByteArrayList ownMethodSignatures(const QMetaObject &meta);
+// sigSenderData with all eight ints and each shorter form its defaults give.
+QByteArrayList senderDataSignatures();
 
 #endif // MIXREQUESTS_H

@@ -145,22 +145,9 @@ void tst_RemixedView::metaObjectHoldsElevenOwnMethodsInOrder()
 {
     const QMetaObject &meta = RemixedView::staticMetaObject;
     QCOMPARE(meta.className(), "RemixedView");
-    QByteArrayList methods;
-    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index)
-        methods << meta.method(index).methodSignature();
-    QCOMPARE(methods, (QByteArrayList{
-                          "sigSenderData(int,int,int,int,int,int,int,int)",
-                          "sigSenderData(int,int,int,int,int,int,int)",
-                          "sigSenderData(int,int,int,int,int,int)",
-                          "sigSenderData(int,int,int,int,int)",
-                          "sigSenderData(int,int,int,int)",
-                          "sigSenderData(int,int,int)",
-                          "sigSwitchFocus(int,bool)",
-                          "onValue_Vol(int,int,bool)",
-                          "onValue_Vol(int,int)",
-                          "onButtonMixSW(int)",
-                          "onEditValue(int)",
-                      }));
+    const QByteArrayList own = {"sigSwitchFocus(int,bool)", "onValue_Vol(int,int,bool)", "onValue_Vol(int,int)",
+                                "onButtonMixSW(int)", "onEditValue(int)"};
+    QCOMPARE(ownMethodSignatures(meta), senderDataSignatures() + own);
     QCOMPARE(meta.method(meta.methodOffset() + 6).methodType(), QMetaMethod::Signal);
     QCOMPARE(meta.method(meta.methodOffset() + 7).methodType(), QMetaMethod::Slot);
 }
