@@ -193,7 +193,7 @@ void RemixedView::onValue_Vol(int input, int value, bool stepped)
 
 void RemixedView::onButtonMixSW(int input)
 {
-    if (!isBound() || !isInput(input))
+    if (!isBound() || !getButtonObj(input))
         return;
     uint8_t &level = mixLevel(input);
     uint8_t &saved = channelData[channel].mixSaved[input];

@@ -121,6 +121,7 @@ private slots:
     void aChannelOutsideTheOutputsLogsAndChangesNothing_data();
     void aChannelOutsideTheOutputsLogsAndChangesNothing();
     void anUnboundViewWritesAndSendsNothing();
+    void slotsRefuseAnInputOutsideTheRows();
     void changesWriteTheRecordAndSendTheMixRequest_data();
     void changesWriteTheRecordAndSendTheMixRequest();
     void textThatIsNotCommittedSendsNothing_data();
@@ -288,6 +289,30 @@ void tst_RemixedView::anUnboundViewWritesAndSendsNothing()
         QVERIFY(std::memcmp(&record, &zero, sizeof zero) == 0);
     QVERIFY(window.isPlain(0));
     QVERIFY(window.isPlain(12));
+}
+
+void tst_RemixedView::slotsRefuseAnInputOutsideTheRows()
+{
+    RemixedView view;
+    view.initCH(0);
+    channelData[0].mix[15] = 15;
+    channelData[0].mixSaved[0] = 7;
+    channelData[1].mix[0] = 3;
+    const ChannelRecord before = channelData[0];
+    MixRequests sent(&view);
+    LogCapture log;
+
+    view.onValue_Vol(16, 50, true);
+    view.onValue_Vol(-1, 50, false);
+    view.onButtonMixSW(16);
+    view.onButtonMixSW(-1);
+    view.onEditValue(16);
+
+    QVERIFY(sent.requests.isEmpty());
+    QVERIFY(std::memcmp(&channelData[0], &before, sizeof before) == 0);
+    QCOMPARE(channelData[1].mix[0], uint8_t(3));
+    QCOMPARE(log.linesWith(QStringLiteral("RemixedView::getLineEditObj Error")).size(), 3);
+    QCOMPARE(log.linesWith(QStringLiteral("RemixedView::getButtonObj Error")).size(), 2);
 }
 
 void tst_RemixedView::changesWriteTheRecordAndSendTheMixRequest_data()
