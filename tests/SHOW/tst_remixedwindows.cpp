@@ -70,7 +70,10 @@ class tst_RemixedWindows : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
+    void cleanup();
     void metaObjectHoldsEightOwnMethodsInOrder();
     void constructionBuildsAFramelessDialogAroundSixteenViews();
     void gettersGiveNothingForABadIndexAndLogNothing();
@@ -94,7 +97,21 @@ private slots:
     void anyButtonDragsByTheTitleBarAndEveryEventPassesOn();
     void execEndsWithMinusOneOrZero_data();
     void execEndsWithMinusOneOrZero();
+
+private:
+    // One dialog for the whole run, as the program keeps it; each opening starts with TextInit.
+    RemixedWindows *m_dialog = nullptr;
 };
+
+void tst_RemixedWindows::initTestCase()
+{
+    m_dialog = new RemixedWindows;
+}
+
+void tst_RemixedWindows::cleanupTestCase()
+{
+    delete m_dialog;
+}
 
 void tst_RemixedWindows::init()
 {
@@ -106,6 +123,11 @@ void tst_RemixedWindows::init()
     modelIndex = 2;
     channelCount = 16;
     mainSource = 4;
+}
+
+void tst_RemixedWindows::cleanup()
+{
+    m_dialog->hide();
 }
 
 void tst_RemixedWindows::metaObjectHoldsEightOwnMethodsInOrder()
@@ -136,7 +158,7 @@ void tst_RemixedWindows::constructionBuildsAFramelessDialogAroundSixteenViews()
 
 void tst_RemixedWindows::gettersGiveNothingForABadIndexAndLogNothing()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     LogCapture log;
     for (int index : {-1, 16, 100}) {
         QVERIFY(!dialog.getViewObj(index));
@@ -174,7 +196,7 @@ void tst_RemixedWindows::textInitBindsTheViewsOfTheModelsChannels()
 
 void tst_RemixedWindows::remixInitOutsideTheOutputsLogsAndBindsNothing()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     channelCount = 20;
     LogCapture log;
     dialog.TextInit();
@@ -207,7 +229,7 @@ void tst_RemixedWindows::mainSourceMarksItsInputNames()
 {
     QFETCH(int, code);
     QFETCH(QList<int>, marked);
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     mainSource = code;
     dialog.TextInit();
     for (int index = 0; index < RemixedWindows::ViewCount; ++index)
@@ -216,7 +238,7 @@ void tst_RemixedWindows::mainSourceMarksItsInputNames()
 
 void tst_RemixedWindows::marksMoveAtTheNextOpening()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     mainSource = 5;
     dialog.TextInit();
     mainSource = 2;
@@ -260,7 +282,7 @@ void tst_RemixedWindows::textsFollowTheLanguage()
 {
     QFETCH(int, language);
     QFETCH(QStringList, texts);
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     languageIndex = language == 2 ? 0 : 2;
     dialog.TextInit();
     languageIndex = language;
@@ -275,7 +297,7 @@ void tst_RemixedWindows::textsFollowTheLanguage()
 
 void tst_RemixedWindows::anUnknownLanguageLeavesTheTexts()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     languageIndex = 2;
     mainSource = 5;
     dialog.TextInit();
@@ -301,7 +323,7 @@ void tst_RemixedWindows::showingHidesViewsBeyondTheChannelCount_data()
 void tst_RemixedWindows::showingHidesViewsBeyondTheChannelCount()
 {
     QFETCH(int, count);
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     channelCount = 16;
     dialog.show();
     dialog.hide();
@@ -315,7 +337,7 @@ void tst_RemixedWindows::showingHidesViewsBeyondTheChannelCount()
 
 void tst_RemixedWindows::everyViewsRequestLeavesTheDialogUnchanged()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     QVERIFY(showActive(dialog));
     MixRequests sent(&dialog);
@@ -353,7 +375,7 @@ void tst_RemixedWindows::leftAndRightCycleThroughTheShownOutputs()
     channelCount = count;
     for (int channel = 0; channel < count; ++channel)
         channelData[channel].mix[12] = uint8_t(channel + 1);
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     QVERIFY(showActive(dialog));
     auto edit = [&dialog](int view) { return dialog.getViewObj(view)->getLineEditObj(12); };
@@ -383,7 +405,7 @@ void tst_RemixedWindows::leftAndRightCycleThroughTheShownOutputs()
 
 void tst_RemixedWindows::aFocusRequestFromNoViewMovesNothing()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     QVERIFY(showActive(dialog));
     DLineEdit *edit = dialog.getViewObj(3)->getLineEditObj(5);
@@ -416,7 +438,7 @@ void tst_RemixedWindows::showSizesAndCentresTheDialog()
     QCOMPARE(QApplication::primaryScreen()->geometry().size(), QSize(800, 600));
     isMaxWindow = maximised;
     scaleFactor = factor;
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     dialog.show();
     QCOMPARE(dialog.geometry(), geometry);
@@ -441,7 +463,7 @@ void tst_RemixedWindows::showGivesLabelsAndViewsTheirFonts()
 {
     channelCount = 10;
     fontBaseHeight = 31;
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     dialog.show();
     for (const char *name : {"label_T", "label_tip", "label_19", "label_1", "label_16"}) {
@@ -463,7 +485,7 @@ void tst_RemixedWindows::showGivesLabelsAndViewsTheirFonts()
 
 void tst_RemixedWindows::anyButtonDragsByTheTitleBarAndEveryEventPassesOn()
 {
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     dialog.show();
     QWidget *bar = titleBar(dialog);
@@ -504,7 +526,7 @@ void tst_RemixedWindows::execEndsWithMinusOneOrZero()
 {
     QFETCH(bool, closeButton);
     QFETCH(int, result);
-    RemixedWindows dialog;
+    RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
     bool answered = false;
     QTimer::singleShot(0, [&answered, closeButton] {
