@@ -2,8 +2,6 @@
 
 #include "share/alldata.h"
 
-#include <QMetaMethod>
-
 void MixRequests::clear()
 {
     requests.clear();
@@ -21,22 +19,14 @@ QVector<int> mixRequest(int channel, int input)
     return {0, 255, 0x10, input < 10 ? 22 : 21, channel, input, 255, 255};
 }
 
-QByteArrayList ownMethodSignatures(const QMetaObject &meta)
-{
-    QByteArrayList methods;
-    for (int index = meta.methodOffset(); index < meta.methodCount(); ++index)
-        methods << meta.method(index).methodSignature();
-    return methods;
-}
-
-QByteArrayList senderDataSignatures()
+QStringList senderDataMethods()
 {
     return {
-        "sigSenderData(int,int,int,int,int,int,int,int)",
-        "sigSenderData(int,int,int,int,int,int,int)",
-        "sigSenderData(int,int,int,int,int,int)",
-        "sigSenderData(int,int,int,int,int)",
-        "sigSenderData(int,int,int,int)",
-        "sigSenderData(int,int,int)",
+        "signal sigSenderData(int,int,int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int,int)",
+        "signal sigSenderData(int,int,int,int)",
+        "signal sigSenderData(int,int,int)",
     };
 }

@@ -2,9 +2,9 @@
 #define MIXREQUESTS_H
 
 #include <QByteArray>
-#include <QByteArrayList>
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <QVector>
 
 // Every change request a mix view or the mixer sends, with the frame the model
@@ -34,9 +34,7 @@ private:
 // The request every mix change sends for an input of a channel.
 QVector<int> mixRequest(int channel, int input);
 
-// The signatures of a class's own meta-object methods, in order.
-QByteArrayList ownMethodSignatures(const QMetaObject &meta);
-// sigSenderData with all eight ints and each shorter form its defaults give.
-QByteArrayList senderDataSignatures();
+// sigSenderData with all eight ints and each shorter form its defaults give, as ownMethods lists them.
+QStringList senderDataMethods();
 
 #endif // MIXREQUESTS_H

@@ -1,6 +1,7 @@
 #include "SHOW/remixedview.h"
 #include "commandframes.h"
 #include "controls/dlineedit.h"
+#include "dialogprobes.h"
 #include "logcapture.h"
 #include "mixrequests.h"
 #include "share/alldata.h"
@@ -146,11 +147,9 @@ void tst_RemixedView::metaObjectHoldsElevenOwnMethodsInOrder()
 {
     const QMetaObject &meta = RemixedView::staticMetaObject;
     QCOMPARE(meta.className(), "RemixedView");
-    const QByteArrayList own = {"sigSwitchFocus(int,bool)", "onValue_Vol(int,int,bool)", "onValue_Vol(int,int)",
-                                "onButtonMixSW(int)", "onEditValue(int)"};
-    QCOMPARE(ownMethodSignatures(meta), senderDataSignatures() + own);
-    QCOMPARE(meta.method(meta.methodOffset() + 6).methodType(), QMetaMethod::Signal);
-    QCOMPARE(meta.method(meta.methodOffset() + 7).methodType(), QMetaMethod::Slot);
+    const QStringList own = {"signal sigSwitchFocus(int,bool)", "slot onValue_Vol(int,int,bool)",
+                             "slot onValue_Vol(int,int)", "slot onButtonMixSW(int)", "slot onEditValue(int)"};
+    QCOMPARE(ownMethods(meta), senderDataMethods() + own);
 }
 
 void tst_RemixedView::everyRowIsWiredToItsInput()

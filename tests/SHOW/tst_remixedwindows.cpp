@@ -2,6 +2,7 @@
 #include "SHOW/remixedwindows.h"
 #include "commandframes.h"
 #include "controls/dlineedit.h"
+#include "dialogprobes.h"
 #include "logcapture.h"
 #include "mixrequests.h"
 #include "share/alldata.h"
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 
@@ -39,13 +39,6 @@ bool showActive(RemixedWindows &dialog)
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     return QTest::qWaitForWindowActive(&dialog);
-}
-
-void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
 }
 
 // Counts the mouse events that reach it after the dialog's own filter.
@@ -116,10 +109,7 @@ void tst_RemixedWindows::cleanupTestCase()
 void tst_RemixedWindows::init()
 {
     std::memset(channelData, 0, sizeof channelData);
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
-    languageIndex = 0;
+    resetDialogGlobals();
     modelIndex = 2;
     channelCount = 16;
     mainSource = 4;
@@ -134,9 +124,8 @@ void tst_RemixedWindows::metaObjectHoldsEightOwnMethodsInOrder()
 {
     const QMetaObject &meta = RemixedWindows::staticMetaObject;
     QCOMPARE(meta.className(), "RemixedWindows");
-    const QByteArrayList own = {"onSwitchFocus(int,bool)", "on_toolButton_Close_clicked()"};
-    QCOMPARE(ownMethodSignatures(meta), senderDataSignatures() + own);
-    QCOMPARE(meta.method(meta.methodOffset() + 6).methodType(), QMetaMethod::Slot);
+    const QStringList own = {"slot onSwitchFocus(int,bool)", "slot on_toolButton_Close_clicked()"};
+    QCOMPARE(ownMethods(meta), senderDataMethods() + own);
 }
 
 void tst_RemixedWindows::constructionBuildsAFramelessDialogAroundSixteenViews()
@@ -500,10 +489,10 @@ void tst_RemixedWindows::anyButtonDragsByTheTitleBarAndEveryEventPassesOn()
 
     sendMouse(bar, QEvent::MouseButtonPress, {20.4, 10.6}, QPointF(start) + QPointF(20.4, 10.6), Qt::RightButton,
               Qt::RightButton);
-    sendMouse(bar, QEvent::MouseMove, {70, 40}, QPointF(start) + QPointF(70, 40), Qt::NoButton, Qt::RightButton);
+    sendMouse(bar, QEvent::MouseMove, {70, 40}, QPointF(start) + QPointF(70, 40), Qt::RightButton, Qt::NoButton);
     QCOMPARE(dialog.pos(), start + QPoint(70, 40) - QPoint(20, 11));
-    sendMouse(bar, QEvent::MouseButtonRelease, {70, 40}, QPointF(start) + QPointF(70, 40), Qt::RightButton,
-              Qt::NoButton);
+    sendMouse(bar, QEvent::MouseButtonRelease, {70, 40}, QPointF(start) + QPointF(70, 40), Qt::NoButton,
+              Qt::RightButton);
     const QPoint dropped = dialog.pos();
     sendMouse(bar, QEvent::MouseMove, {90, 90}, QPointF(start) + QPointF(90, 90), Qt::NoButton, Qt::NoButton);
     QCOMPARE(dialog.pos(), dropped);
@@ -528,19 +517,13 @@ void tst_RemixedWindows::execEndsWithMinusOneOrZero()
     QFETCH(int, result);
     RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
-    bool answered = false;
-    QTimer::singleShot(0, [&answered, closeButton] {
-        auto *modal = qobject_cast<RemixedWindows *>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        answered = true;
+    const int answer = execAnswered(dialog, [&dialog, closeButton] {
         if (closeButton)
-            QTest::mouseClick(modal->findChild<QToolButton *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
+            QTest::mouseClick(dialog.findChild<QToolButton *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
         else
-            QTest::keyClick(modal, Qt::Key_Escape);
+            QTest::keyClick(&dialog, Qt::Key_Escape);
     });
-    QCOMPARE(dialog.exec(), result);
-    QVERIFY(answered);
+    QCOMPARE(answer, result);
     QVERIFY(!dialog.isVisible());
 }
 
