@@ -1,6 +1,7 @@
 #include "remixedwindows.h"
 #include "ui_remixedwindows.h"
 
+#include "SHOW/languagetexts.h"
 #include "SHOW/remixedview.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
@@ -13,31 +14,25 @@ namespace {
 
 const QString MarkedStyle = QStringLiteral("QLabel{color: rgb(0, 135, 255);}");
 
-const QString Titles[LanguageCount] = {
-    QStringLiteral("音源设置"),
-    QStringLiteral("音源設置"),
-    QStringLiteral("Mixer Setup"),
+struct MixerTexts
+{
+    const char *title;
+    const char *inputNames[RemixedWindows::ViewCount];
 };
 
-const QString InputNames[LanguageCount][RemixedWindows::ViewCount] = {
-    {QStringLiteral("高电平输入1"), QStringLiteral("高电平输入2"), QStringLiteral("高电平输入3"),
-     QStringLiteral("高电平输入4"), QStringLiteral("高电平输入5"), QStringLiteral("高电平输入6"),
-     QStringLiteral("高电平输入7"), QStringLiteral("高电平输入8"), QStringLiteral("高电平输入9"),
-     QStringLiteral("高电平输入10"), QStringLiteral("低电平输入左"), QStringLiteral("低电平输入右"),
-     QStringLiteral("蓝牙输入左"), QStringLiteral("蓝牙输入右"), QStringLiteral("光纤/同轴左"),
-     QStringLiteral("光纤/同轴右")},
-    {QStringLiteral("高電平輸入1"), QStringLiteral("高電平輸入2"), QStringLiteral("高電平輸入3"),
-     QStringLiteral("高電平輸入4"), QStringLiteral("高電平輸入5"), QStringLiteral("高電平輸入6"),
-     QStringLiteral("高電平輸入7"), QStringLiteral("高電平輸入8"), QStringLiteral("高電平輸入9"),
-     QStringLiteral("高電平輸入10"), QStringLiteral("低電平輸入左"), QStringLiteral("低電平輸入右"),
-     QStringLiteral("藍牙輸入左"), QStringLiteral("藍牙輸入右"), QStringLiteral("光纖/同軸左"),
-     QStringLiteral("光纖/同軸右")},
-    {QStringLiteral("HL Input 1"), QStringLiteral("HL Input 2"), QStringLiteral("HL Input 3"),
-     QStringLiteral("HL Input 4"), QStringLiteral("HL Input 5"), QStringLiteral("HL Input 6"),
-     QStringLiteral("HL Input 7"), QStringLiteral("HL Input 8"), QStringLiteral("HL Input 9"),
-     QStringLiteral("HL Input 10"), QStringLiteral("LL Input L"), QStringLiteral("LL Input R"),
-     QStringLiteral("BT Input L"), QStringLiteral("BT Input R"), QStringLiteral("AUX Input L"),
-     QStringLiteral("AUX Input R")},
+const MixerTexts mixerTexts[LanguageCount] = {
+    {"音源设置",
+     {"高电平输入1", "高电平输入2", "高电平输入3", "高电平输入4", "高电平输入5", "高电平输入6", "高电平输入7",
+      "高电平输入8", "高电平输入9", "高电平输入10", "低电平输入左", "低电平输入右", "蓝牙输入左", "蓝牙输入右",
+      "光纤/同轴左", "光纤/同轴右"}},
+    {"音源設置",
+     {"高電平輸入1", "高電平輸入2", "高電平輸入3", "高電平輸入4", "高電平輸入5", "高電平輸入6", "高電平輸入7",
+      "高電平輸入8", "高電平輸入9", "高電平輸入10", "低電平輸入左", "低電平輸入右", "藍牙輸入左", "藍牙輸入右",
+      "光纖/同軸左", "光纖/同軸右"}},
+    {"Mixer Setup",
+     {"HL Input 1", "HL Input 2", "HL Input 3", "HL Input 4", "HL Input 5", "HL Input 6", "HL Input 7", "HL Input 8",
+      "HL Input 9", "HL Input 10", "LL Input L", "LL Input R", "BT Input L", "BT Input R", "AUX Input L",
+      "AUX Input R"}},
 };
 
 RemixedView *Ui_RemixedWindows::*const Views[RemixedWindows::ViewCount] = {
@@ -198,12 +193,12 @@ void RemixedWindows::markMainSource()
 
 void RemixedWindows::setTexts()
 {
-    if (languageIndex < 0 || languageIndex >= LanguageCount)
+    const MixerTexts *texts = currentTexts(mixerTexts);
+    if (!texts)
         return;
-    setWindowTitle(Titles[languageIndex]);
-    ui->label_tip->setText(Titles[languageIndex]);
+    showTitle(this, ui->label_tip, texts->title);
     for (int index = 0; index < ViewCount; ++index)
-        getLabelObj(index)->setText(InputNames[languageIndex][index]);
+        getLabelObj(index)->setText(QString::fromUtf8(texts->inputNames[index]));
 }
 
 // A screen too low for the scaled dialog gets the design size.

@@ -29,16 +29,18 @@ QWidget *titleBar(RemixedWindows &dialog)
     return dialog.findChild<QWidget *>(QStringLiteral("widget_T"));
 }
 
-QString viewTitle(RemixedView *view)
-{
-    return view->findChild<QLabel *>(QStringLiteral("label_CH"))->text();
-}
-
-bool showActive(RemixedWindows &dialog)
+// The shared dialog opened again: hiding it leaves it the platform's focus window, so a
+// request to activate it changes nothing and the widgets must be told directly.
+bool reopenActive(RemixedWindows &dialog)
 {
     dialog.show();
     QApplication::setActiveWindow(&dialog);
     return QTest::qWaitForWindowActive(&dialog);
+}
+
+QString viewTitle(RemixedView *view)
+{
+    return view->findChild<QLabel *>(QStringLiteral("label_CH"))->text();
 }
 
 // Counts the mouse events that reach it after the dialog's own filter.
@@ -328,7 +330,7 @@ void tst_RemixedWindows::everyViewsRequestLeavesTheDialogUnchanged()
 {
     RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
-    QVERIFY(showActive(dialog));
+    QVERIFY(reopenActive(dialog));
     MixRequests sent(&dialog);
     QList<QVector<int>> expected;
     for (int index = 0; index < RemixedWindows::ViewCount; ++index) {
@@ -366,7 +368,7 @@ void tst_RemixedWindows::leftAndRightCycleThroughTheShownOutputs()
         channelData[channel].mix[12] = uint8_t(channel + 1);
     RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
-    QVERIFY(showActive(dialog));
+    QVERIFY(reopenActive(dialog));
     auto edit = [&dialog](int view) { return dialog.getViewObj(view)->getLineEditObj(12); };
     auto press = [&dialog](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); };
     // Where the focus is, as the view's index, and whether its text is selected.
@@ -396,7 +398,7 @@ void tst_RemixedWindows::aFocusRequestFromNoViewMovesNothing()
 {
     RemixedWindows &dialog = *m_dialog;
     dialog.TextInit();
-    QVERIFY(showActive(dialog));
+    QVERIFY(reopenActive(dialog));
     DLineEdit *edit = dialog.getViewObj(3)->getLineEditObj(5);
     edit->setFocus(Qt::TabFocusReason);
     dialog.onSwitchFocus(5, true);
