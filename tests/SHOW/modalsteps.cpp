@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QtTest>
 #include <QPointer>
 #include <QWidget>
 
@@ -51,4 +54,22 @@ void ModalSteps::endEveryModal()
     m_steps.clear();
     while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         dialog->done(-99);
+}
+
+ModalSteps::Action answerMessage(ShownMessage &seen, const char *button)
+{
+    return [&seen, button](QWidget *tip) {
+        seen = ShownMessage();
+        seen.title = tip->findChild<QLabel *>(QStringLiteral("label_tip"))->text();
+        seen.text = tip->findChild<QLabel *>(QStringLiteral("label_text"))->text();
+        seen.hasIcon = !tip->findChild<QLabel *>(QStringLiteral("label_icon"))->pixmap(Qt::ReturnByValue).isNull();
+        for (const char *name : {"pushButton_1", "pushButton_2", "pushButton_3"}) {
+            auto *shown = tip->findChild<QPushButton *>(QString::fromLatin1(name));
+            if (shown && shown->isVisible())
+                seen.visibleButtons << shown->text();
+        }
+        auto *answer = tip->findChild<QAbstractButton *>(QString::fromLatin1(button));
+        QVERIFY2(answer, button);
+        QTest::mouseClick(answer, Qt::LeftButton);
+    };
 }

@@ -3,6 +3,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -37,5 +39,17 @@ private:
     bool m_acting = false;
     bool m_timedOut = false;
 };
+
+// What a message dialog showed when a step answered it.
+struct ShownMessage
+{
+    QString title;
+    QString text;
+    bool hasIcon = false;
+    QStringList visibleButtons;
+};
+
+// A step for a message dialog: notes what it shows, then clicks the named button.
+ModalSteps::Action answerMessage(ShownMessage &seen, const char *button = "pushButton_1");
 
 #endif // MODALSTEPS_H

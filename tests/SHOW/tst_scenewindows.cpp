@@ -48,41 +48,18 @@ QString labelText(QWidget *dialog, const char *name)
     return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
 }
 
-// What a message dialog showed when it was answered.
-struct Message
-{
-    QString title;
-    QString text;
-    bool hasIcon = false;
-    QStringList visibleButtons;
-};
-
-Message readMessage(QWidget *tip)
-{
-    Message message;
-    message.title = labelText(tip, "label_tip");
-    message.text = labelText(tip, "label_text");
-    message.hasIcon = !tip->findChild<QLabel *>(QStringLiteral("label_icon"))->pixmap(Qt::ReturnByValue).isNull();
-    for (const char *name : {"pushButton_1", "pushButton_2", "pushButton_3"}) {
-        auto *button = tip->findChild<QPushButton *>(QString::fromLatin1(name));
-        if (button->isVisible())
-            message.visibleButtons << button->text();
-    }
-    return message;
-}
-
-// Records the message, then ends it with the button that gives the result.
-ModalSteps::Action answerMessage(Message &seen, const char *button = "pushButton_1")
-{
-    return [&seen, button](QWidget *tip) {
-        seen = readMessage(tip);
-        click(tip, button);
-    };
-}
-
 ModalSteps::Action clickOn(const char *name)
 {
     return [name](QWidget *dialog) { click(dialog, name); };
+}
+
+// Runs the scene dialog and clicks one of its buttons from inside; -99 when the click never came.
+int execClicking(QDialog &dialog, const char *name)
+{
+    ModalSteps steps;
+    steps.then("SceneWindows", clickOn(name));
+    const int result = dialog.exec();
+    return steps.allAnswered() ? result : -99;
 }
 
 } // namespace
@@ -180,7 +157,7 @@ void tst_SceneWindows::openingShowsTheSlotsForTheMode()
     // The selection shows in what the action button acts on.
     QSignalSpy loads(&dialog, &SceneWindows::sigLoadMode);
     QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
-    Message message;
+    ShownMessage message;
     ModalSteps steps;
     steps.then("SceneWindows", clickOn("pushButton_OK"));
     if (loaded < 0)
@@ -294,8 +271,8 @@ void tst_SceneWindows::refusalsShowTheirMessageAndEmitNothing()
     QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
     QSignalSpy deletes(&dialog, &SceneWindows::sigDeleteMode);
 
-    Message first;
-    Message second;
+    ShownMessage first;
+    ShownMessage second;
     bool openAfterMessage = false;
     ModalSteps steps;
     steps.then("SceneWindows", clickOn(button.constData()))
@@ -330,10 +307,7 @@ void tst_SceneWindows::loadClosesTheDialogBeforeItAsks()
             [&](int) { visibleAtEmission << dialog.isVisible(); });
     QSignalSpy loads(&dialog, &SceneWindows::sigLoadMode);
 
-    ModalSteps steps;
-    steps.then("SceneWindows", clickOn("pushButton_OK"));
-    QCOMPARE(dialog.exec(), -1);
-    QVERIFY(steps.allAnswered());
+    QCOMPARE(execClicking(dialog, "pushButton_OK"), -1);
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads.first().first().toInt(), 1);
     QCOMPARE(visibleAtEmission, QList<bool>{false});
@@ -464,7 +438,7 @@ void tst_SceneWindows::deleteAsksAndEmitsTheSlotPlus80OnlyOnYes()
     QSignalSpy deletes(&dialog, &SceneWindows::sigDeleteMode);
     QSignalSpy loads(&dialog, &SceneWindows::sigLoadMode);
 
-    Message message;
+    ShownMessage message;
     bool openAfterQuestion = false;
     ModalSteps steps;
     steps.then("SceneWindows",
@@ -540,20 +514,14 @@ void tst_SceneWindows::theSelectionStaysWhileThereIsNoCurrentScene()
     for (int slot = 0; slot < SceneCount; ++slot)
         QCOMPARE(slotButton(&dialog, slot)->styleSheet(), QString());
     QSignalSpy loads(&dialog, &SceneWindows::sigLoadMode);
-    ModalSteps loader;
-    loader.then("SceneWindows", clickOn("pushButton_OK"));
-    QCOMPARE(dialog.exec(), -1);
-    QVERIFY(loader.allAnswered());
+    QCOMPARE(execClicking(dialog, "pushButton_OK"), -1);
     QCOMPARE(loads.count(), 1);
     QCOMPARE(loads.first().first().toInt(), 4);
 
     // A current scene takes over the selection.
     currentScene = 1;
     dialog.SetMode(0);
-    ModalSteps again;
-    again.then("SceneWindows", clickOn("pushButton_OK"));
-    QCOMPARE(dialog.exec(), -1);
-    QVERIFY(again.allAnswered());
+    QCOMPARE(execClicking(dialog, "pushButton_OK"), -1);
     QCOMPARE(loads.count(), 2);
     QCOMPARE(loads.last().first().toInt(), 1);
 }
@@ -634,10 +602,7 @@ void tst_SceneWindows::keysAndTheCloseButtonEndTheDialog()
     QCOMPARE(dialog.exec(), 0);
     QVERIFY(escape.allAnswered());
 
-    ModalSteps close;
-    close.then("SceneWindows", clickOn("toolButton_Close"));
-    QCOMPARE(dialog.exec(), -1);
-    QVERIFY(close.allAnswered());
+    QCOMPARE(execClicking(dialog, "toolButton_Close"), -1);
 }
 
 void tst_SceneWindows::returnDeletesNothing()

@@ -105,29 +105,6 @@ private:
     std::thread m_thread;
 };
 
-// What a message dialog showed when it was answered.
-struct Message
-{
-    QString title;
-    QString text;
-    bool hasIcon = false;
-    QStringList visibleButtons;
-};
-
-ModalSteps::Action answerMessage(Message &seen)
-{
-    return [&seen](QWidget *tip) {
-        seen.title = tip->findChild<QLabel *>(QStringLiteral("label_tip"))->text();
-        seen.text = tip->findChild<QLabel *>(QStringLiteral("label_text"))->text();
-        seen.hasIcon = !tip->findChild<QLabel *>(QStringLiteral("label_icon"))->pixmap(Qt::ReturnByValue).isNull();
-        for (const char *name : {"pushButton_1", "pushButton_2", "pushButton_3"}) {
-            if (button(tip, name)->isVisible())
-                seen.visibleButtons << button(tip, name)->text();
-        }
-        QTest::mouseClick(button(tip, "pushButton_1"), Qt::LeftButton);
-    };
-}
-
 } // namespace
 
 class tst_UpdateDialog : public QObject
@@ -410,7 +387,7 @@ void tst_UpdateDialog::startRefusalsShowTheirMessage()
     QSignalSpy starts(&dialog, &UpdateDialog::UpDate_Start);
     dialog.show();
 
-    Message message;
+    ShownMessage message;
     ModalSteps steps;
     steps.then("TipDialog", answerMessage(message));
     // Without a file the button is disabled; its slot only guards.
