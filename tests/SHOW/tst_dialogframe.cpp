@@ -1,4 +1,5 @@
 #include "SHOW/dialogframe.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
@@ -60,13 +61,6 @@ protected:
     void showEvent(QShowEvent *) override { frame.sizeAndCentre(); }
 };
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, local, local, global, button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
-
 QWidget *titleBarChild(FramedDialog &dialog, const QString &name)
 {
     if (name == QLatin1String("widget_T"))
@@ -121,9 +115,7 @@ private slots:
 
 void tst_DialogFrame::init()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
+    resetDialogGlobals();
 }
 
 void tst_DialogFrame::designSizeIsUnsetUntilStored()
@@ -230,11 +222,11 @@ void tst_DialogFrame::titleBarDragsTheDialog()
     sendMouse(target, QEvent::MouseButtonPress, local, global, button, button);
     QCOMPARE(dialog.frame.isDragging(), drags);
     const QPointF to = global + QPointF(40.4, -30.6);
-    sendMouse(target, QEvent::MouseMove, local + QPointF(40.4, -30.6), to, Qt::NoButton, button);
+    sendMouse(target, QEvent::MouseMove, local + QPointF(40.4, -30.6), to, button, Qt::NoButton);
     QCOMPARE(dialog.pos(), drags ? to.toPoint() - inTitleBar.toPoint() : start);
     const QPoint afterMove = dialog.pos();
 
-    sendMouse(target, QEvent::MouseButtonRelease, local, to, button, Qt::NoButton);
+    sendMouse(target, QEvent::MouseButtonRelease, local, to, Qt::NoButton, button);
     QVERIFY(!dialog.frame.isDragging());
     sendMouse(target, QEvent::MouseMove, local, to + QPointF(100, 100), Qt::NoButton, Qt::NoButton);
     QCOMPARE(dialog.pos(), afterMove);
@@ -245,8 +237,8 @@ void tst_DialogFrame::aDraggedDialogIsCentredAgainAtTheNextShow()
     FramedDialog dialog;
     dialog.show();
     sendMouse(dialog.titleBar, QEvent::MouseButtonPress, {10, 10}, {240, 197}, Qt::LeftButton, Qt::LeftButton);
-    sendMouse(dialog.titleBar, QEvent::MouseMove, {60, 60}, {290, 247}, Qt::NoButton, Qt::LeftButton);
-    sendMouse(dialog.titleBar, QEvent::MouseButtonRelease, {60, 60}, {290, 247}, Qt::LeftButton, Qt::NoButton);
+    sendMouse(dialog.titleBar, QEvent::MouseMove, {60, 60}, {290, 247}, Qt::LeftButton, Qt::NoButton);
+    sendMouse(dialog.titleBar, QEvent::MouseButtonRelease, {60, 60}, {290, 247}, Qt::NoButton, Qt::LeftButton);
     QCOMPARE(dialog.pos(), QPoint(280, 237));
     dialog.hide();
     dialog.show();
@@ -265,13 +257,13 @@ void tst_DialogFrame::dragConditionDecidesWhichPressesStartADrag()
 
     sendMouse(dialog.title, QEvent::MouseButtonPress, {5, 5}, {300, 200}, Qt::RightButton, Qt::RightButton);
     QVERIFY(!dialog.frame.isDragging());
-    sendMouse(dialog.title, QEvent::MouseMove, {50, 50}, {350, 250}, Qt::NoButton, Qt::RightButton);
+    sendMouse(dialog.title, QEvent::MouseMove, {50, 50}, {350, 250}, Qt::RightButton, Qt::NoButton);
     QCOMPARE(dialog.pos(), QPoint(230, 187));
-    sendMouse(dialog.title, QEvent::MouseButtonRelease, {50, 50}, {350, 250}, Qt::RightButton, Qt::NoButton);
+    sendMouse(dialog.title, QEvent::MouseButtonRelease, {50, 50}, {350, 250}, Qt::NoButton, Qt::RightButton);
 
     sendMouse(dialog.titleBar, QEvent::MouseButtonPress, {5, 5}, {300, 200}, Qt::LeftButton, Qt::LeftButton);
     QVERIFY(dialog.frame.isDragging());
-    sendMouse(dialog.titleBar, QEvent::MouseMove, {50, 50}, {350, 250}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(dialog.titleBar, QEvent::MouseMove, {50, 50}, {350, 250}, Qt::LeftButton, Qt::NoButton);
     QCOMPARE(dialog.pos(), QPoint(345, 245));
     QCOMPARE(watched, (QList<QObject *>{dialog.titleBar, dialog.titleBar}));
 }

@@ -1,13 +1,11 @@
 #include "SHOW/enterdialog.h"
-#include "fontchangerecorder.h"
-#include "modalanswer.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QPushButton>
 #include <QSignalSpy>
 
@@ -64,28 +62,17 @@ private slots:
 
 void tst_EnterDialog::init()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
-    languageIndex = 0;
+    resetDialogGlobals();
 }
 
 void tst_EnterDialog::metaObjectHoldsTheSignalAndSlotsInOrder()
 {
-    const QMetaObject &meta = EnterDialog::staticMetaObject;
-    QCOMPARE(meta.superClass(), &QDialog::staticMetaObject);
-    const QList<QPair<QByteArray, QMetaMethod::MethodType>> expected = {
-        {"sigEnterName(QString)", QMetaMethod::Signal},
-        {"on_pushButton_1_clicked()", QMetaMethod::Slot},
-        {"on_pushButton_2_clicked()", QMetaMethod::Slot},
-        {"on_lineEdit_textChanged(QString)", QMetaMethod::Slot},
-    };
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QMetaMethod method = meta.method(meta.methodOffset() + i);
-        QCOMPARE(method.methodSignature(), expected.at(i).first);
-        QCOMPARE(method.methodType(), expected.at(i).second);
-    }
+    QCOMPARE(EnterDialog::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(EnterDialog::staticMetaObject), (QStringList{
+        "signal sigEnterName(QString)",
+        "slot on_pushButton_1_clicked()",
+        "slot on_pushButton_2_clicked()",
+        "slot on_lineEdit_textChanged(QString)"}));
 }
 
 void tst_EnterDialog::constructionKeepsTheSystemFrameAndTheForm()

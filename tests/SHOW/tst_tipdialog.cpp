@@ -1,13 +1,11 @@
 #include "SHOW/tipdialog.h"
-#include "fontchangerecorder.h"
-#include "modalanswer.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
@@ -47,12 +45,6 @@ QString writePicture(const QString &name, const QSize &size)
     return name;
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
 
 } // namespace
 
@@ -81,24 +73,18 @@ private slots:
 
 void tst_TipDialog::init()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
+    resetDialogGlobals();
 }
 
 void tst_TipDialog::metaObjectHoldsTheSlotsInOrder()
 {
-    const QMetaObject &meta = TipDialog::staticMetaObject;
-    QCOMPARE(meta.superClass(), &QDialog::staticMetaObject);
-    const QList<QByteArray> expected = {"onTipSetText(QString)", "on_pushButton_1_clicked()",
-                                        "on_pushButton_2_clicked()", "on_pushButton_3_clicked()",
-                                        "on_toolButton_Close_clicked()"};
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QMetaMethod method = meta.method(meta.methodOffset() + i);
-        QCOMPARE(method.methodSignature(), expected.at(i));
-        QCOMPARE(method.methodType(), QMetaMethod::Slot);
-    }
+    QCOMPARE(TipDialog::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(TipDialog::staticMetaObject), (QStringList{
+        "slot onTipSetText(QString)",
+        "slot on_pushButton_1_clicked()",
+        "slot on_pushButton_2_clicked()",
+        "slot on_pushButton_3_clicked()",
+        "slot on_toolButton_Close_clicked()"}));
 }
 
 void tst_TipDialog::constructionGivesTheFramelessFrameAndDesignTexts()

@@ -1,12 +1,10 @@
 #include "SHOW/updatingdialog.h"
-#include "fontchangerecorder.h"
-#include "modalanswer.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,12 +22,6 @@ QPushButton *cancelButton(UpdatingDialog &dialog)
     return dialog.findChild<QPushButton *>(QStringLiteral("pushButton"));
 }
 
-void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
-               Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-}
 
 } // namespace
 
@@ -50,23 +42,17 @@ private slots:
 
 void tst_UpdatingDialog::init()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
+    resetDialogGlobals();
 }
 
 void tst_UpdatingDialog::metaObjectHoldsTheSlotsInOrder()
 {
-    const QMetaObject &meta = UpdatingDialog::staticMetaObject;
-    QCOMPARE(meta.superClass(), &QDialog::staticMetaObject);
-    const QList<QByteArray> expected = {"setLoad(int)", "setText(QString)", "on_pushButton_clicked()",
-                                        "on_toolButton_Close_clicked()"};
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QMetaMethod method = meta.method(meta.methodOffset() + i);
-        QCOMPARE(method.methodSignature(), expected.at(i));
-        QCOMPARE(method.methodType(), QMetaMethod::Slot);
-    }
+    QCOMPARE(UpdatingDialog::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(UpdatingDialog::staticMetaObject), (QStringList{
+        "slot setLoad(int)",
+        "slot setText(QString)",
+        "slot on_pushButton_clicked()",
+        "slot on_toolButton_Close_clicked()"}));
 }
 
 void tst_UpdatingDialog::constructionGivesTheFrameAndAnEmptyBar()

@@ -1,13 +1,11 @@
 #include "SHOW/waitdialog.h"
-#include "fontchangerecorder.h"
-#include "modalanswer.h"
+#include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QMetaMethod>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -64,23 +62,17 @@ private slots:
 
 void tst_WaitDialog::init()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
-    languageIndex = 0;
+    resetDialogGlobals();
 }
 
 void tst_WaitDialog::metaObjectHoldsTheSlotsInOrder()
 {
-    const QMetaObject &meta = WaitDialog::staticMetaObject;
-    QCOMPARE(meta.superClass(), &QDialog::staticMetaObject);
-    const QList<QByteArray> expected = {"setLoad(int)", "setText(QString)", "onTimeoutHide()", "dialogHide()"};
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), expected.size());
-    for (int i = 0; i < expected.size(); ++i) {
-        const QMetaMethod method = meta.method(meta.methodOffset() + i);
-        QCOMPARE(method.methodSignature(), expected.at(i));
-        QCOMPARE(method.methodType(), QMetaMethod::Slot);
-    }
+    QCOMPARE(WaitDialog::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(WaitDialog::staticMetaObject), (QStringList{
+        "slot setLoad(int)",
+        "slot setText(QString)",
+        "slot onTimeoutHide()",
+        "slot dialogHide()"}));
 }
 
 void tst_WaitDialog::constructionGivesABareFramelessDialogWithItsTimer()
