@@ -1,5 +1,7 @@
 #include "modalsteps.h"
 
+#include "dialogprobes.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
@@ -53,7 +55,7 @@ void ModalSteps::endEveryModal()
     m_timedOut = true;
     m_steps.clear();
     while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
-        dialog->done(-99);
+        dialog->done(NotAnswered);
 }
 
 ModalSteps::Action answerMessage(ShownMessage &seen, const char *button)

@@ -1,6 +1,6 @@
 #include "SHOW/scenewindows.h"
 #include "communication/communicationthread.h"
-#include "fontchangerecorder.h"
+#include "dialogprobes.h"
 #include "logcapture.h"
 #include "modalsteps.h"
 #include "share/alldata.h"
@@ -53,13 +53,13 @@ ModalSteps::Action clickOn(const char *name)
     return [name](QWidget *dialog) { click(dialog, name); };
 }
 
-// Runs the scene dialog and clicks one of its buttons from inside; -99 when the click never came.
+// Runs the scene dialog and clicks one of its buttons from inside.
 int execClicking(QDialog &dialog, const char *name)
 {
     ModalSteps steps;
     steps.then("SceneWindows", clickOn(name));
     const int result = dialog.exec();
-    return steps.allAnswered() ? result : -99;
+    return steps.allAnswered() ? result : NotAnswered;
 }
 
 } // namespace
@@ -69,6 +69,7 @@ class tst_SceneWindows : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void metaObjectHoldsTheSignalsAndSlotsInOrder();
     void openingShowsTheSlotsForTheMode_data();
     void openingShowsTheSlotsForTheMode();
     void textsFollowTheLanguageAndTheMode_data();
@@ -95,12 +96,25 @@ private slots:
 
 void tst_SceneWindows::init()
 {
+    resetDialogGlobals();
     setLanguage(0);
     setScenes({}, NoScene);
     communication::CommunicationThread::isConnected = true;
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
+}
+
+void tst_SceneWindows::metaObjectHoldsTheSignalsAndSlotsInOrder()
+{
+    QCOMPARE(SceneWindows::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(SceneWindows::staticMetaObject), (QStringList{
+        "signal sigLoadMode(int)",
+        "signal sigSaveMode(int,QString)",
+        "signal sigSaveMode(int)",
+        "signal sigDeleteMode(int)",
+        "slot onEnterName(QString)",
+        "slot onSelectModel(int)",
+        "slot on_pushButton_Delete_clicked()",
+        "slot on_pushButton_OK_clicked()",
+        "slot on_toolButton_Close_clicked()"}));
 }
 
 void tst_SceneWindows::openingShowsTheSlotsForTheMode_data()
@@ -613,17 +627,19 @@ void tst_SceneWindows::returnDeletesNothing()
     auto *deleteButton = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_Delete"));
     QVERIFY(deleteButton->shortcut().isEmpty());
     QSignalSpy deletes(&dialog, &SceneWindows::sigDeleteMode);
-    QWidget *activeAfterKeys = nullptr;
+    bool pressedByKeys = true;
     ModalSteps steps;
     steps.then("SceneWindows", [&](QWidget *scene) {
+        // Shortcuts fire only in the active window; a fired one holds its button down before it clicks.
+        QVERIFY(QTest::qWaitForWindowActive(scene));
         QTest::keyClick(scene, Qt::Key_Return);
         QTest::keyClick(scene, Qt::Key_Enter);
-        activeAfterKeys = QApplication::activeModalWidget();
+        pressedByKeys = deleteButton->isDown();
         click(scene, "toolButton_Close");
     });
     QCOMPARE(dialog.exec(), -1);
     QVERIFY(steps.allAnswered());
-    QCOMPARE(activeAfterKeys, &dialog);
+    QVERIFY(!pressedByKeys);
     QCOMPARE(deletes.count(), 0);
 }
 

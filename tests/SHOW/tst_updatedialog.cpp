@@ -1,6 +1,6 @@
 #include "SHOW/updatedialog.h"
 #include "communication/communicationthread.h"
-#include "fontchangerecorder.h"
+#include "dialogprobes.h"
 #include "logcapture.h"
 #include "modalsteps.h"
 #include "share/alldata.h"
@@ -112,6 +112,7 @@ class tst_UpdateDialog : public QObject
     Q_OBJECT
 private slots:
     void init();
+    void metaObjectHoldsTheSignalsAndSlotsInOrder();
     void aFileIsFilledUpAndCutIntoChunks_data();
     void aFileIsFilledUpAndCutIntoChunks();
     void theTargetVersionIsTwelveBytesFromTheMarker_data();
@@ -144,14 +145,26 @@ private:
 
 void tst_UpdateDialog::init()
 {
+    resetDialogGlobals();
     setLanguage(0);
     deviceVersion.clear();
     firmwareChunks.clear();
     firmwareSize = 0;
     communication::CommunicationThread::isConnected = true;
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
-    fontBaseHeight = 30;
+}
+
+void tst_UpdateDialog::metaObjectHoldsTheSignalsAndSlotsInOrder()
+{
+    QCOMPARE(UpdateDialog::staticMetaObject.superClass(), &QDialog::staticMetaObject);
+    QCOMPARE(ownMethods(UpdateDialog::staticMetaObject), (QStringList{
+        "signal sigsetTime(int,int)",
+        "signal UpDate_Start()",
+        "signal sigSetLoad(int)",
+        "slot on_file_select_clicked()",
+        "slot on_PB_updata_clicked()",
+        "slot on_PB_cancel_clicked()",
+        "slot on_toolButton_Close_clicked()",
+        "slot on_lineEdit_address_textChanged(QString)"}));
 }
 
 QString tst_UpdateDialog::writeImage(const QString &name, const QByteArray &data)
