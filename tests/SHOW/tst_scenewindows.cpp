@@ -81,6 +81,7 @@ private slots:
     void aConfirmedRenameClosesWritesTheNameAndEmits_data();
     void aConfirmedRenameClosesWritesTheNameAndEmits();
     void aCancelledRenameKeepsTheDialogOpen();
+    void aNameWithoutASelectedSlotWritesNothing();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes_data();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes();
     void clickingASlotMovesTheFrame();
@@ -413,6 +414,17 @@ void tst_SceneWindows::aCancelledRenameKeepsTheDialogOpen()
     QCOMPARE(dialog.exec(), -1);
     QVERIFY(steps.allAnswered());
     QVERIFY(openAfterCancel);
+    QCOMPARE(saves.count(), 0);
+    QCOMPARE(sceneNames[0], QStringLiteral("Rock"));
+}
+
+void tst_SceneWindows::aNameWithoutASelectedSlotWritesNothing()
+{
+    setScenes({"Rock"}, NoScene);
+    SceneWindows dialog;
+    dialog.SetMode(1);
+    QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
+    dialog.onEnterName(QStringLiteral("Blues"));
     QCOMPARE(saves.count(), 0);
     QCOMPARE(sceneNames[0], QStringLiteral("Rock"));
 }
