@@ -3,7 +3,7 @@
 
 #include "communication/communicationthread.h"
 #include "enterdialog.h"
-#include "languagetext.h"
+#include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/imageresources.h"
@@ -28,17 +28,33 @@ const QString SelectedFrame = QStringLiteral("border: 2px solid rgb(77, 126, 237
 const QString NotConnectedIcon = QStringLiteral("not_connected.png");
 const QString WarnIcon = QStringLiteral("warn.png");
 
-const LanguageTexts NotConnectedText = {"未连接到设备", "未连接到设备", "Device not connect"};
-const LanguageTexts NoSelectionText = {"请选择场景", "請選擇場景", "Please select a scene"};
-const LanguageTexts EmptySceneText = {"场景数据为空", "場景數據為空", "The scene data is empty"};
-const LanguageTexts DeleteQuestion = {"确定删除内置音效 %1", "確定刪除内置音效 %1",
-                                      "Are you sure to delete the built-in sound %1?"};
-const LanguageTexts EmptySlotText = {"空", "空", "Null"};
-const LanguageTexts DeleteText = {"删除", "刪除", "Delete"};
-const LanguageTexts SaveText = {"保存", "保存", "Save"};
-const LanguageTexts LoadText = {"调用", "調用", "Load"};
-const LanguageTexts SaveTitle = {"场景保存", "場景保存", "Save scene"};
-const LanguageTexts LoadTitle = {"场景调用", "場景調用", "Load scene"};
+struct DialogTexts
+{
+    const char *emptySlot;
+    const char *deleteButton;
+    const char *save;
+    const char *load;
+    const char *saveTitle;
+    const char *loadTitle;
+    const char *notConnected;
+    const char *noSelection;
+    const char *emptyScene;
+    const char *deleteQuestion;
+};
+
+const DialogTexts dialogTexts[LanguageCount] = {
+    {"空", "删除", "保存", "调用", "场景保存", "场景调用", "未连接到设备", "请选择场景", "场景数据为空",
+     "确定删除内置音效 %1"},
+    {"空", "刪除", "保存", "調用", "場景保存", "場景調用", "未连接到设备", "請選擇場景", "場景數據為空",
+     "確定刪除内置音效 %1"},
+    {"Null", "Delete", "Save", "Load", "Save scene", "Load scene", "Device not connect", "Please select a scene",
+     "The scene data is empty", "Are you sure to delete the built-in sound %1?"},
+};
+
+QString textOf(const char *const DialogTexts::*text)
+{
+    return currentText(dialogTexts, text);
+}
 
 bool isSlot(int index)
 {
@@ -96,7 +112,7 @@ void SceneWindows::SetMode(int mode)
     for (int index = 0; index < SceneCount; ++index) {
         QToolButton *button = getButtonObj(index);
         const bool named = !sceneNames[index].isEmpty();
-        button->setText(named ? sceneNames[index] : emptySlotText());
+        button->setText(named ? sceneNames[index] : textOf(&DialogTexts::emptySlot));
         button->setEnabled(named || saveMode);
         button->setStyleSheet(QString());
     }
@@ -110,18 +126,12 @@ void SceneWindows::SetMode(int mode)
 
 void SceneWindows::setTextUI()
 {
-    if (!LanguageText::known())
+    const DialogTexts *texts = currentTexts(dialogTexts);
+    if (!texts)
         return;
-    ui->pushButton_Delete->setText(LanguageText::of(DeleteText));
-    ui->pushButton_OK->setText(LanguageText::of(saveMode ? SaveText : LoadText));
-    const QString title = LanguageText::of(saveMode ? SaveTitle : LoadTitle);
-    ui->label_tip->setText(title);
-    setWindowTitle(title);
-}
-
-QString SceneWindows::emptySlotText() const
-{
-    return LanguageText::of(EmptySlotText);
+    ui->pushButton_Delete->setText(QString::fromUtf8(texts->deleteButton));
+    ui->pushButton_OK->setText(QString::fromUtf8(saveMode ? texts->save : texts->load));
+    showTitle(this, ui->label_tip, saveMode ? texts->saveTitle : texts->loadTitle);
 }
 
 void SceneWindows::onSelectModel(int id)
@@ -151,7 +161,7 @@ void SceneWindows::rename()
 void SceneWindows::load()
 {
     if (sceneNames[selectedScene].isEmpty()) {
-        showMessage(WarnIcon, LanguageText::of(EmptySceneText));
+        showMessage(WarnIcon, textOf(&DialogTexts::emptyScene));
         return;
     }
     done(-1);
@@ -173,9 +183,8 @@ void SceneWindows::on_pushButton_Delete_clicked()
 {
     if (!canAct())
         return;
-    tipDialog->setTip(2, ImageResources::path(WarnIcon), textWarning,
-                      LanguageText::of(DeleteQuestion).arg(getButtonObj(selectedScene)->text()), textCancel, textOK,
-                      QString());
+    const QString question = textOf(&DialogTexts::deleteQuestion).arg(getButtonObj(selectedScene)->text());
+    tipDialog->setTip(2, ImageResources::path(WarnIcon), textWarning, question, textCancel, textOK, QString());
     if (tipDialog->exec() == 1)
         emit sigDeleteMode(selectedScene + DeleteOffset);
 }
@@ -188,11 +197,11 @@ void SceneWindows::on_toolButton_Close_clicked()
 bool SceneWindows::canAct()
 {
     if (!communication::CommunicationThread::isConnected) {
-        showMessage(NotConnectedIcon, LanguageText::of(NotConnectedText));
+        showMessage(NotConnectedIcon, textOf(&DialogTexts::notConnected));
         return false;
     }
     if (!isSlot(selectedScene)) {
-        showMessage(WarnIcon, LanguageText::of(NoSelectionText));
+        showMessage(WarnIcon, textOf(&DialogTexts::noSelection));
         return false;
     }
     return true;

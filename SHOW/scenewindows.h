@@ -59,7 +59,6 @@ private:
     void showMessage(const QString &icon, const QString &text);
     void rename();
     void load();
-    QString emptySlotText() const;
 
     Ui::SceneWindows *ui;
     DialogFrame frame;

@@ -2,7 +2,7 @@
 #include "ui_updatedialog.h"
 
 #include "communication/communicationthread.h"
-#include "languagetext.h"
+#include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/imageresources.h"
@@ -26,20 +26,36 @@ constexpr int LinkPeriodMs = 1;
 const QString RemindIcon = QStringLiteral("remind.png");
 const QString WarnIcon = QStringLiteral("warn.png");
 
-const LanguageTexts TitleText = {"固件升级", "固件升級", "Firmware update"};
-const LanguageTexts InstructionText = {"请选择固件文件", "請選擇固件文件", "Please select a firmware file"};
-const LanguageTexts FileSelectText = {"选择文件", "選擇文件", "select file"};
-const LanguageTexts UpdateText = {"更新", "更新", "Update"};
-const LanguageTexts CancelText = {"取消", "取消", "Cancel"};
-const LanguageTexts CurrentVersionText = {"当前版本：", "當前版本：", "Current version:"};
-const LanguageTexts OpenFailedText = {"打开文件失败!", "打開文件失敗!", "Failed to open the file!"};
-const LanguageTexts WrongModelText = {"更新文件型号不正确，无法更新！", "更新文件型號不正確，無法更新！",
-                                      "The update file model is incorrect and cannot be updated!"};
-const LanguageTexts UpdateToText = {"更新至-->", "更新至-->", "Update to-->"};
-const LanguageTexts NoFileText = {"请先选择更新文件!", "請先選擇更新文件!", "Please select update file!"};
-const LanguageTexts NotConnectedText = {"设备未连接!", "設備未連接!", "Device not connected!"};
-const LanguageTexts WaitForUpdateText = {"请等待固件更新完成!", "請等待固件更新完成!",
-                                         "Please wait for the firmware update to complete!"};
+struct DialogTexts
+{
+    const char *title;
+    const char *instruction;
+    const char *fileSelect;
+    const char *update;
+    const char *cancel;
+    const char *currentVersion;
+    const char *openFailed;
+    const char *wrongModel;
+    const char *updateTo;
+    const char *noFile;
+    const char *notConnected;
+    const char *waitForUpdate;
+};
+
+const DialogTexts dialogTexts[LanguageCount] = {
+    {"固件升级", "请选择固件文件", "选择文件", "更新", "取消", "当前版本：", "打开文件失败!",
+     "更新文件型号不正确，无法更新！", "更新至-->", "请先选择更新文件!", "设备未连接!", "请等待固件更新完成!"},
+    {"固件升級", "請選擇固件文件", "選擇文件", "更新", "取消", "當前版本：", "打開文件失敗!",
+     "更新文件型號不正確，無法更新！", "更新至-->", "請先選擇更新文件!", "設備未連接!", "請等待固件更新完成!"},
+    {"Firmware update", "Please select a firmware file", "select file", "Update", "Cancel", "Current version:",
+     "Failed to open the file!", "The update file model is incorrect and cannot be updated!", "Update to-->",
+     "Please select update file!", "Device not connected!", "Please wait for the firmware update to complete!"},
+};
+
+QString textOf(const char *const DialogTexts::*text)
+{
+    return currentText(dialogTexts, text);
+}
 
 // An image belongs to this model when it holds these bytes anywhere.
 QByteArray modelMarker()
@@ -73,16 +89,14 @@ UpdateDialog::~UpdateDialog()
 void UpdateDialog::setTextUI()
 {
     ui->lineEdit_address->setPlaceholderText(QString());
-    if (LanguageText::known()) {
-        const QString title = LanguageText::of(TitleText);
-        setWindowTitle(title);
-        ui->label_tip->setText(title);
-        ui->label_text->setText(LanguageText::of(InstructionText));
-        ui->file_select->setText(LanguageText::of(FileSelectText));
-        ui->PB_updata->setText(LanguageText::of(UpdateText));
-        ui->PB_cancel->setText(LanguageText::of(CancelText));
+    if (const DialogTexts *texts = currentTexts(dialogTexts)) {
+        showTitle(this, ui->label_tip, texts->title);
+        ui->label_text->setText(QString::fromUtf8(texts->instruction));
+        ui->file_select->setText(QString::fromUtf8(texts->fileSelect));
+        ui->PB_updata->setText(QString::fromUtf8(texts->update));
+        ui->PB_cancel->setText(QString::fromUtf8(texts->cancel));
         if (!deviceVersion.isEmpty())
-            ui->lineEdit_address->setPlaceholderText(LanguageText::of(CurrentVersionText) + deviceVersion);
+            ui->lineEdit_address->setPlaceholderText(QString::fromUtf8(texts->currentVersion) + deviceVersion);
     }
     DialogFrame::clearHover(ui->PB_updata);
     DialogFrame::clearHover(ui->PB_cancel);
@@ -105,7 +119,7 @@ void UpdateDialog::on_lineEdit_address_textChanged(const QString &path)
     }
     QByteArray data;
     if (!readImage(path, data)) {
-        ui->label_Ver->setText(LanguageText::of(OpenFailedText));
+        ui->label_Ver->setText(textOf(&DialogTexts::openFailed));
         return;
     }
     buildChunks(data, FillBlockSize);
@@ -146,25 +160,25 @@ void UpdateDialog::showTargetVersion()
 {
     const int at = firmwareImage.indexOf(modelMarker());
     if (at < 0) {
-        ui->label_Ver->setText(LanguageText::of(WrongModelText));
+        ui->label_Ver->setText(textOf(&DialogTexts::wrongModel));
         return;
     }
     QByteArray version = firmwareImage.mid(at, VersionLength);
     const int zero = version.indexOf('\0');
     if (zero >= 0)
         version.truncate(zero);
-    ui->label_Ver->setText(deviceVersion + LanguageText::of(UpdateToText) + QString::fromUtf8(version));
+    ui->label_Ver->setText(deviceVersion + textOf(&DialogTexts::updateTo) + QString::fromUtf8(version));
     ui->PB_updata->setEnabled(true);
 }
 
 void UpdateDialog::on_PB_updata_clicked()
 {
     if (ui->lineEdit_address->text().isEmpty()) {
-        showMessage(RemindIcon, textPrompt, LanguageText::of(NoFileText));
+        showMessage(RemindIcon, textPrompt, textOf(&DialogTexts::noFile));
         return;
     }
     if (!communication::CommunicationThread::isConnected) {
-        showMessage(RemindIcon, textPrompt, LanguageText::of(NotConnectedText));
+        showMessage(RemindIcon, textPrompt, textOf(&DialogTexts::notConnected));
         return;
     }
     emit sigsetTime(LinkPeriodMs, LinkPeriodMs);
@@ -174,7 +188,7 @@ void UpdateDialog::on_PB_updata_clicked()
 void UpdateDialog::on_PB_cancel_clicked()
 {
     if (isUpdating()) {
-        showMessage(WarnIcon, textWarning, LanguageText::of(WaitForUpdateText));
+        showMessage(WarnIcon, textWarning, textOf(&DialogTexts::waitForUpdate));
         return;
     }
     done(-1);
@@ -205,7 +219,7 @@ bool UpdateDialog::eventFilter(QObject *watched, QEvent *event)
 void UpdateDialog::closeEvent(QCloseEvent *event)
 {
     if (isUpdating()) {
-        showMessage(WarnIcon, textWarning, LanguageText::of(WaitForUpdateText));
+        showMessage(WarnIcon, textWarning, textOf(&DialogTexts::waitForUpdate));
         event->ignore();
         return;
     }

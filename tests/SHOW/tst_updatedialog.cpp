@@ -605,7 +605,8 @@ void tst_UpdateDialog::theResultLineNeverRendersRichText()
 {
     deviceVersion = QStringLiteral("<b>V1.01</b>");
     UpdateDialog dialog;
-    pathEdit(&dialog)->setText(writeImage(QStringLiteral("rich.bin"), withBytesAt(plainBytes(256), 0, "KV-40M<b>x</b>")));
+    const QByteArray image = withBytesAt(plainBytes(256), 0, "KV-40M<b>x</b>");
+    pathEdit(&dialog)->setText(writeImage(QStringLiteral("rich.bin"), image));
     auto *label = dialog.findChild<QLabel *>(QStringLiteral("label_Ver"));
     QCOMPARE(label->textFormat(), Qt::PlainText);
     QCOMPARE(label->text(), QStringLiteral("<b>V1.01</b>更新至-->KV-40M<b>x</"));
