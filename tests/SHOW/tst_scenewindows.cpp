@@ -623,12 +623,9 @@ void tst_SceneWindows::keysAndTheCloseButtonEndTheDialog()
     setScenes({"Rock"}, 0);
     SceneWindows dialog;
     dialog.SetMode(0);
-    ModalSteps escape;
-    escape.then("SceneWindows", [](QWidget *scene) { QTest::keyClick(scene, Qt::Key_Escape); });
-    QCOMPARE(dialog.exec(), 0);
-    QVERIFY(escape.allAnswered());
-
-    QCOMPARE(execClicking(dialog, "toolButton_Close"), -1);
+    QVERIFY(showActive(dialog));
+    QCOMPARE(closeButtonThenEscape(dialog), (QList<int>{-1, 0}));
+    QVERIFY(!dialog.isVisible());
 }
 
 void tst_SceneWindows::returnDeletesNothing()
