@@ -137,6 +137,7 @@ private slots:
 private:
     void showView(int width = 800, int height = 300, int maxFreq = 20000);
     CTouchViewPEQ *m_view = nullptr;
+    QImage m_grid;
 };
 
 void tst_CTouchViewPEQDrawing::initTestCase()
@@ -185,8 +186,12 @@ void tst_CTouchViewPEQDrawing::gridLinesSitAtTheListedPixels()
     QFETCH(bool, horizontal);
     QFETCH(int, at);
     QFETCH(bool, main);
-    showView();
-    const QImage image = m_view->grab().toImage();
+    // One background serves every row.
+    if (m_grid.isNull()) {
+        showView();
+        m_grid = m_view->grab().toImage();
+    }
+    const QImage &image = m_grid;
     const QColor line = main ? MainGrid : Grid;
     // Away from the crossing lines: between 1 and 2 kHz, between +9 and +6 dB.
     const QPoint on = horizontal ? QPoint(500, at) : QPoint(at, 60);
