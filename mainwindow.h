@@ -22,6 +22,8 @@ signals:
     void CommunicationWriteIO(QByteArray data);
     void ThreadClose();
     void sigsetTime(int ms_R, int ms_W);
+    void enterIDSelect();
+    void LogClose();
 
 protected slots:
     void CommunicationCheckout(int Checkout);
