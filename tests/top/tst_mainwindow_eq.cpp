@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <memory>
 
 // One of the window's numbered-widget getters.
 using Getter = std::function<QObject *(MainWindowProbe &, int)>;
@@ -14,9 +15,16 @@ class tst_MainWindowEq : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void gettersReturnTheNumberedWidgetOrLogTheirError_data();
     void gettersReturnTheNumberedWidgetOrLogTheirError();
     void gettersCoverTheirWholeFamily();
+
+private:
+    // The getters change nothing: one window serves every case.
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
 };
 
 namespace {
@@ -46,6 +54,18 @@ QList<Family> families()
 
 } // namespace
 
+void tst_MainWindowEq::initTestCase()
+{
+    window = std::make_unique<MainWindow>();
+    probe = std::make_unique<MainWindowProbe>(*window);
+}
+
+void tst_MainWindowEq::cleanupTestCase()
+{
+    probe.reset();
+    window.reset();
+}
+
 void tst_MainWindowEq::gettersReturnTheNumberedWidgetOrLogTheirError_data()
 {
     QTest::addColumn<Getter>("getter");
@@ -70,11 +90,9 @@ void tst_MainWindowEq::gettersReturnTheNumberedWidgetOrLogTheirError()
     QFETCH(int, index);
     QFETCH(QString, expected);
     QFETCH(QString, error);
-    MainWindow window;
-    MainWindowProbe probe(window);
     LogCapture log;
 
-    QObject *object = getter(probe, index);
+    QObject *object = getter(*probe, index);
     if (expected.isEmpty()) {
         QCOMPARE(object, nullptr);
         const QStringList lines = log.linesWith(error);
@@ -89,13 +107,11 @@ void tst_MainWindowEq::gettersReturnTheNumberedWidgetOrLogTheirError()
 
 void tst_MainWindowEq::gettersCoverTheirWholeFamily()
 {
-    MainWindow window;
-    MainWindowProbe probe(window);
     for (const Family &family : families()) {
         for (int n = 0; n < family.count; ++n) {
-            QObject *object = family.get(probe, n);
+            QObject *object = family.get(*probe, n);
             QVERIFY(object);
-            QCOMPARE(object, window.findChild<QObject *>(family.namePattern.arg(n + 1)));
+            QCOMPARE(object, window->findChild<QObject *>(family.namePattern.arg(n + 1)));
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <functional>
+#include <memory>
 
 // Calls one meta-object form of SenderData by name.
 using Invocation = std::function<bool(MainWindow &)>;
@@ -15,11 +16,30 @@ class tst_MainWindowRequests : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void senderDataSendsByReplyIdAndCountsLoadReplies_data();
     void senderDataSendsByReplyIdAndCountsLoadReplies();
     void shorterSenderDataFormsFillInTheDefaults_data();
     void shorterSenderDataFormsFillInTheDefaults();
+
+private:
+    // Every case sets the state it needs: one window serves them all.
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<MainWindowProbe> probe;
 };
+
+void tst_MainWindowRequests::initTestCase()
+{
+    window = std::make_unique<MainWindow>();
+    probe = std::make_unique<MainWindowProbe>(*window);
+}
+
+void tst_MainWindowRequests::cleanupTestCase()
+{
+    probe.reset();
+    window.reset();
+}
 
 void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies_data()
 {
@@ -50,16 +70,14 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
     QFETCH(QVector<int>, command);
     QFETCH(bool, enabled);
     QFETCH(QVector<int>, expected);
-    MainWindow window;
-    MainWindowProbe probe(window);
-    probe.sendEnabled() = enabled;
-    probe.expectedChannelReplies() = 5;
-    probe.expectedMixReplies() = 6;
-    probe.expectedEqReplies() = 7;
-    QSignalSpy io(&window, &MainWindow::CommunicationWriteIO);
-    QSignalSpy requests(&window, &MainWindow::CommunicationWrite);
+    probe->sendEnabled() = enabled;
+    probe->expectedChannelReplies() = 5;
+    probe->expectedMixReplies() = 6;
+    probe->expectedEqReplies() = 7;
+    QSignalSpy io(window.get(), &MainWindow::CommunicationWriteIO);
+    QSignalSpy requests(window.get(), &MainWindow::CommunicationWrite);
 
-    window.SenderData(dataType, replyId, command[0], command[1], command[2], command[3], command[4], 255);
+    window->SenderData(dataType, replyId, command[0], command[1], command[2], command[3], command[4], 255);
 
     const QByteArray frame = AllData::buildFrame(command[0], command[1], command[2], command[3], command[4], 255);
     QCOMPARE(io.count(), enabled && replyId == 255 ? 1 : 0);
@@ -70,7 +88,8 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
         QCOMPARE(requests.at(0).at(0).toByteArray(), AllData::replyKey(replyId));
         QCOMPARE(requests.at(0).at(1).toByteArray(), frame);
     }
-    QCOMPARE((QVector<int>{probe.expectedChannelReplies(), probe.expectedMixReplies(), probe.expectedEqReplies()}), expected);
+    QCOMPARE((QVector<int>{probe->expectedChannelReplies(), probe->expectedMixReplies(), probe->expectedEqReplies()}),
+             expected);
 }
 
 void tst_MainWindowRequests::shorterSenderDataFormsFillInTheDefaults_data()
@@ -105,13 +124,11 @@ void tst_MainWindowRequests::shorterSenderDataFormsFillInTheDefaults()
 {
     QFETCH(Invocation, shorter);
     QFETCH(QVector<int>, full);
-    MainWindow window;
-    MainWindowProbe probe(window);
-    probe.sendEnabled() = true;
-    QSignalSpy requests(&window, &MainWindow::CommunicationWrite);
+    probe->sendEnabled() = true;
+    QSignalSpy requests(window.get(), &MainWindow::CommunicationWrite);
 
-    QVERIFY(shorter(window));
-    window.SenderData(full[0], full[1], full[2], full[3], full[4], full[5], full[6], full[7]);
+    QVERIFY(shorter(*window));
+    window->SenderData(full[0], full[1], full[2], full[3], full[4], full[5], full[6], full[7]);
 
     QCOMPARE(requests.count(), 2);
     QCOMPARE(requests.at(0), requests.at(1));
