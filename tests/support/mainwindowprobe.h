@@ -101,4 +101,11 @@ private:
     MainWindow &m_window;
 };
 
+// A window and its probe, built together.
+struct ProbedWindow
+{
+    MainWindow window;
+    MainWindowProbe probe{window};
+};
+
 #endif // MAINWINDOWPROBE_H

@@ -36,13 +36,6 @@ using communication::SerialPortList;
 
 namespace {
 
-// A window and its probe, built in the test's own folder.
-struct Window
-{
-    MainWindow window;
-    MainWindowProbe probe{window};
-};
-
 QString name(const QObject *object)
 {
     return object ? object->objectName() : QStringLiteral("<none>");
@@ -284,7 +277,7 @@ void tst_MainWindow::constructionMakesAFramelessVersionedWindowAndClearsTheStore
     QSettings(QStringLiteral("MIROVA"), QStringLiteral("MIROVA")).setValue(QStringLiteral("lastFilePath"), "/a/b.ktss");
     softwareVersion.clear();
 
-    Window w;
+    ProbedWindow w;
     QCOMPARE(w.window.windowFlags(), Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint);
     QCOMPARE(softwareVersion, QStringLiteral("TG KV40M V1.2.33"));
     QCOMPARE(w.window.windowTitle(), softwareVersion);
@@ -299,7 +292,7 @@ void tst_MainWindow::constructionMakesAFramelessVersionedWindowAndClearsTheStore
 
 void tst_MainWindow::constructionShowsTwelveBoundStrips()
 {
-    Window w;
+    ProbedWindow w;
     QCOMPARE(channelCount, 12);
     for (int ch = 0; ch < 16; ++ch) {
         ChannelWindows *strip = w.probe.getCHnumWidObj(ch);
@@ -313,43 +306,13 @@ void tst_MainWindow::constructionShowsTwelveBoundStrips()
 void tst_MainWindow::constructionWritesTheDefaultsOverEveryRecord()
 {
     std::memset(static_cast<void *>(channelData), 0xA5, sizeof channelData);
+    ChannelRecord expected;
+    std::memset(static_cast<void *>(&expected), 0xA5, sizeof expected);
+    AllData::setRecordDefaults(expected);
 
-    Window w;
-    for (int ch = 0; ch < ChannelRecordCount; ++ch) {
-        const ChannelRecord &record = channelData[ch];
-        QCOMPARE(record.level, 0);
-        QCOMPARE(record.levelMax, 600);
-        QCOMPARE(record.levelMin, 0);
-        QCOMPARE(int(record.mute), 0);
-        QCOMPARE(int(record.phase), 0);
-        QCOMPARE(int(record.delay), 20000);
-        QCOMPARE(int(record.delayMax), 20000);
-        QCOMPARE(int(record.delayMin), 0);
-        QCOMPARE(int(record.sync), 0);
-        QCOMPARE(int(record.position), 0);
-        for (uint8_t level : record.mix)
-            QCOMPARE(int(level), 0);
-        const CurveBlock &curve = record.curve;
-        QCOMPARE(curve.hpFreq, 20);
-        QCOMPARE(curve.lpFreq, 20000);
-        QCOMPARE(int(curve.hpSlope), 2);
-        QCOMPARE(int(curve.lpSlope), 2);
-        QCOMPARE(int(curve.hpType), 2);
-        QCOMPARE(int(curve.lpType), 2);
-        QCOMPARE(int(curve.greyCurve), 0);
-        for (int band = 0; band < BandCount; ++band) {
-            QCOMPARE(int(curve.gain[band]), 120);
-            QCOMPARE(int(curve.savedGain[band]), 120);
-            QCOMPARE(curve.qIndex[band], 60);
-            QCOMPARE(curve.freq[band], AllData::geqFrequencies[band]);
-        }
-        QCOMPARE(int(curve.firstBandType), 0);
-        QCOMPARE(int(curve.lastBandType), 0);
-        QCOMPARE(curve.bandCount, 31);
-        QCOMPARE(record.showCurve, 0);
-        QCOMPARE(record.eqBypass, 2);
-        QCOMPARE(record.eqMode, 0);
-    }
+    ProbedWindow w;
+    for (const ChannelRecord &record : channelData)
+        QCOMPARE(std::memcmp(&record, &expected, sizeof expected), 0);
 }
 
 void tst_MainWindow::modelSetUpFitsTheWindowToTheModel_data()
@@ -373,7 +336,7 @@ void tst_MainWindow::modelSetUpFitsTheWindowToTheModel()
     QFETCH(bool, bridgeShown);
     QFETCH(int, maxFreq);
     QFETCH(int, channels);
-    Window w;
+    ProbedWindow w;
     modelIndex = before;
     w.probe.setupModel();
     w.probe.ui().pushButton_Mode->setText(QStringLiteral("D-VK300"));
@@ -393,7 +356,7 @@ void tst_MainWindow::modelSetUpFitsTheWindowToTheModel()
 
 void tst_MainWindow::constructionGivesTheEditsTheirKindsAndTheFadersTheirScales()
 {
-    Window w;
+    ProbedWindow w;
     Ui::MainWindow &ui = w.probe.ui();
     QCOMPARE(ui.lineEdit_H_Vol->displayKind, 3);
     QCOMPARE(ui.lineEdit_L_Vol->displayKind, 3);
@@ -472,7 +435,7 @@ void tst_MainWindow::bandEditsGetValidatorsThatReadTheDecimalPointInEveryLocale(
     QFETCH(bool, acceptable);
     // A locale whose decimal point is a comma.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    Window w;
+    ProbedWindow w;
     const QValidator *validator = w.window.findChild<DLineEdit *>(edit)->validator();
     QVERIFY(validator);
     QString typed = text;
@@ -482,7 +445,7 @@ void tst_MainWindow::bandEditsGetValidatorsThatReadTheDecimalPointInEveryLocale(
 
 void tst_MainWindow::constructionLeavesTheSixTimersIdle()
 {
-    Window w;
+    ProbedWindow w;
     const QList<QTimer *> timers{w.probe.connStatusTimer(), w.probe.flashTimer(),     w.probe.progressTimer(),
                                  w.probe.heartbeatTimer(),  w.probe.rebootTimer(),    w.probe.serialScanTimer()};
     QSet<QTimer *> distinct;
@@ -498,7 +461,7 @@ void tst_MainWindow::constructionLeavesTheSixTimersIdle()
 
 void tst_MainWindow::constructionKeepsNineHiddenDialogsWithoutParent()
 {
-    Window w;
+    ProbedWindow w;
     const QList<QDialog *> dialogs = w.probe.dialogs();
     QCOMPARE(QSet<QDialog *>(dialogs.begin(), dialogs.end()).size(), 9);
     for (QDialog *dialog : dialogs) {
@@ -511,7 +474,7 @@ void tst_MainWindow::constructionKeepsNineHiddenDialogsWithoutParent()
 void tst_MainWindow::scaleFactorIsTheScreenHeightOverTheDesignHeight()
 {
     scaleFactor = 1.0f;
-    Window w;
+    ProbedWindow w;
     QCOMPARE(w.window.size(), QSize(1250, 750));
     QCOMPARE(QGuiApplication::primaryScreen()->geometry().height(), 600);
     QCOMPARE(scaleFactor, 0.8f);
@@ -521,7 +484,7 @@ void tst_MainWindow::constructionOpensNothingAndWritesNothing()
 {
     // With a link already open, anything the construction handed to the link thread would go out.
     link->openUsb();
-    Window w;
+    ProbedWindow w;
     QCoreApplication::processEvents();
     link->writeTicks(5);
     QCOMPARE(HidApiDouble::openCalls().size(), 1);
@@ -534,14 +497,14 @@ void tst_MainWindow::serialPortsAreListedWithTheirDescriptions()
         return QList<SerialPortList::PortInfo>{{QStringLiteral("ttyUSB0"), QStringLiteral("CP2102 USB to UART")},
                                                {QStringLiteral("ttyS0"), QString()}};
     }));
-    Window w;
+    ProbedWindow w;
     QCOMPARE(w.probe.serialPorts(), (QList<QString>{QStringLiteral("ttyUSB0#CP2102 USB to UART"), QStringLiteral("ttyS0#")}));
 }
 
 void tst_MainWindow::startShowsTheWindowBeforeAskingForTheDevice()
 {
     HidApiDouble::setOpenSucceeds(false);
-    Window w;
+    ProbedWindow w;
     bool visibleAtOpen = false;
     qint64 elapsedAtOpen = -1;
     QElapsedTimer clock;
@@ -575,7 +538,7 @@ void tst_MainWindow::startShowsTheWindowBeforeAskingForTheDevice()
 void tst_MainWindow::startShowsSixteenSizedStripsAndTintedCurveButtons()
 {
     HidApiDouble::setOpenSucceeds(false);
-    Window w;
+    ProbedWindow w;
     Ui::MainWindow &ui = w.probe.ui();
     modelIndex = 2;
     w.window.show();
@@ -630,7 +593,7 @@ void tst_MainWindow::startChecksTheLanguageInUse()
     QFETCH(int, language);
     QFETCH(int, checked);
     HidApiDouble::setOpenSucceeds(false);
-    Window w;
+    ProbedWindow w;
     w.probe.actionChineseS()->setChecked(true);
     w.probe.actionEnglish()->setChecked(true);
     languageIndex = language;
@@ -643,7 +606,7 @@ void tst_MainWindow::startChecksTheLanguageInUse()
 
 void tst_MainWindow::shownCurveButtonIsTintedAndColouredForItsChannel()
 {
-    Window w;
+    ProbedWindow w;
     w.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w.window));
     channelData[5].showCurve = 1;
@@ -660,7 +623,7 @@ void tst_MainWindow::shownCurveButtonIsTintedAndColouredForItsChannel()
 
 void tst_MainWindow::menuBarHoldsTheTwoMenusAndTheMixerEntry()
 {
-    Window w;
+    ProbedWindow w;
     MainWindowProbe &p = w.probe;
     QMenuBar *bar = p.topMenuBar();
     QCOMPARE(bar->parent(), p.ui().menuBar);
@@ -720,7 +683,7 @@ void tst_MainWindow::menuBarHoldsTheTwoMenusAndTheMixerEntry()
 
 void tst_MainWindow::sceneShortcutsDoNothingWhileDisabled()
 {
-    Window w;
+    ProbedWindow w;
     w.window.show();
     w.window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w.window));
@@ -743,7 +706,7 @@ void tst_MainWindow::sceneShortcutsDoNothingWhileDisabled()
 
 void tst_MainWindow::destroyingTheWindowFreesItsDialogsGroupsAndMappers()
 {
-    auto w = std::make_unique<Window>();
+    auto w = std::make_unique<ProbedWindow>();
     QList<QPointer<QObject>> owned;
     for (QDialog *dialog : w->probe.dialogs())
         owned << dialog;
@@ -758,7 +721,7 @@ void tst_MainWindow::destroyingTheWindowFreesItsDialogsGroupsAndMappers()
 
 void tst_MainWindow::destroyingTheWindowLeavesTheLinkThreadRunning()
 {
-    auto w = std::make_unique<Window>();
+    auto w = std::make_unique<ProbedWindow>();
     QSignalSpy closes(&w->window, &MainWindow::ThreadClose);
     link->openUsb();
     w.reset();

@@ -23,8 +23,7 @@ private slots:
 
 private:
     // The getters change nothing: one window serves every case.
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<ProbedWindow> shared;
 };
 
 namespace {
@@ -56,14 +55,12 @@ QList<Family> families()
 
 void tst_MainWindowEq::initTestCase()
 {
-    window = std::make_unique<MainWindow>();
-    probe = std::make_unique<MainWindowProbe>(*window);
+    shared = std::make_unique<ProbedWindow>();
 }
 
 void tst_MainWindowEq::cleanupTestCase()
 {
-    probe.reset();
-    window.reset();
+    shared.reset();
 }
 
 void tst_MainWindowEq::gettersReturnTheNumberedWidgetOrLogTheirError_data()
@@ -92,7 +89,7 @@ void tst_MainWindowEq::gettersReturnTheNumberedWidgetOrLogTheirError()
     QFETCH(QString, error);
     LogCapture log;
 
-    QObject *object = getter(*probe, index);
+    QObject *object = getter(shared->probe, index);
     if (expected.isEmpty()) {
         QCOMPARE(object, nullptr);
         const QStringList lines = log.linesWith(error);
@@ -109,9 +106,9 @@ void tst_MainWindowEq::gettersCoverTheirWholeFamily()
 {
     for (const Family &family : families()) {
         for (int n = 0; n < family.count; ++n) {
-            QObject *object = family.get(*probe, n);
+            QObject *object = family.get(shared->probe, n);
             QVERIFY(object);
-            QCOMPARE(object, window->findChild<QObject *>(family.namePattern.arg(n + 1)));
+            QCOMPARE(object, shared->window.findChild<QObject *>(family.namePattern.arg(n + 1)));
         }
     }
 }

@@ -25,20 +25,17 @@ private slots:
 
 private:
     // Every case sets the state it needs: one window serves them all.
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<ProbedWindow> shared;
 };
 
 void tst_MainWindowRequests::initTestCase()
 {
-    window = std::make_unique<MainWindow>();
-    probe = std::make_unique<MainWindowProbe>(*window);
+    shared = std::make_unique<ProbedWindow>();
 }
 
 void tst_MainWindowRequests::cleanupTestCase()
 {
-    probe.reset();
-    window.reset();
+    shared.reset();
 }
 
 void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies_data()
@@ -70,14 +67,14 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
     QFETCH(QVector<int>, command);
     QFETCH(bool, enabled);
     QFETCH(QVector<int>, expected);
-    probe->sendEnabled() = enabled;
-    probe->expectedChannelReplies() = 5;
-    probe->expectedMixReplies() = 6;
-    probe->expectedEqReplies() = 7;
-    QSignalSpy io(window.get(), &MainWindow::CommunicationWriteIO);
-    QSignalSpy requests(window.get(), &MainWindow::CommunicationWrite);
+    shared->probe.sendEnabled() = enabled;
+    shared->probe.expectedChannelReplies() = 5;
+    shared->probe.expectedMixReplies() = 6;
+    shared->probe.expectedEqReplies() = 7;
+    QSignalSpy io(&shared->window, &MainWindow::CommunicationWriteIO);
+    QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
 
-    window->SenderData(dataType, replyId, command[0], command[1], command[2], command[3], command[4], 255);
+    shared->window.SenderData(dataType, replyId, command[0], command[1], command[2], command[3], command[4], 255);
 
     const QByteArray frame = AllData::buildFrame(command[0], command[1], command[2], command[3], command[4], 255);
     QCOMPARE(io.count(), enabled && replyId == 255 ? 1 : 0);
@@ -88,7 +85,7 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
         QCOMPARE(requests.at(0).at(0).toByteArray(), AllData::replyKey(replyId));
         QCOMPARE(requests.at(0).at(1).toByteArray(), frame);
     }
-    QCOMPARE((QVector<int>{probe->expectedChannelReplies(), probe->expectedMixReplies(), probe->expectedEqReplies()}),
+    QCOMPARE((QVector<int>{shared->probe.expectedChannelReplies(), shared->probe.expectedMixReplies(), shared->probe.expectedEqReplies()}),
              expected);
 }
 
@@ -124,11 +121,11 @@ void tst_MainWindowRequests::shorterSenderDataFormsFillInTheDefaults()
 {
     QFETCH(Invocation, shorter);
     QFETCH(QVector<int>, full);
-    probe->sendEnabled() = true;
-    QSignalSpy requests(window.get(), &MainWindow::CommunicationWrite);
+    shared->probe.sendEnabled() = true;
+    QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
 
-    QVERIFY(shorter(*window));
-    window->SenderData(full[0], full[1], full[2], full[3], full[4], full[5], full[6], full[7]);
+    QVERIFY(shorter(shared->window));
+    shared->window.SenderData(full[0], full[1], full[2], full[3], full[4], full[5], full[6], full[7]);
 
     QCOMPARE(requests.count(), 2);
     QCOMPARE(requests.at(0), requests.at(1));

@@ -24,13 +24,6 @@
 
 namespace {
 
-// A window and its probe, built in the test's own folder.
-struct Window
-{
-    MainWindow window;
-    MainWindowProbe probe{window};
-};
-
 } // namespace
 
 // Undoes one connection of a window; true when it was there.
@@ -52,20 +45,17 @@ private slots:
     void stripMuteClickSendsTheStripsFrameAndMissesTheMastersSlot();
 
 private:
-    std::unique_ptr<MainWindow> window;
-    std::unique_ptr<MainWindowProbe> probe;
+    std::unique_ptr<ProbedWindow> shared;
 };
 
 void tst_MainWindowWiring::initTestCase()
 {
-    window = std::make_unique<MainWindow>();
-    probe = std::make_unique<MainWindowProbe>(*window);
+    shared = std::make_unique<ProbedWindow>();
 }
 
 void tst_MainWindowWiring::cleanupTestCase()
 {
-    probe.reset();
-    window.reset();
+    shared.reset();
 }
 
 void tst_MainWindowWiring::everyConnectionIsMadeOnce_data()
@@ -281,13 +271,13 @@ void tst_MainWindowWiring::everyConnectionIsMadeOnce()
 {
     QFETCH(Disconnect, disconnect);
     // Each row takes its own connection away, so the rows share one window.
-    QVERIFY(disconnect(*probe));
-    QVERIFY(!disconnect(*probe));
+    QVERIFY(disconnect(shared->probe));
+    QVERIFY(!disconnect(shared->probe));
 }
 
 void tst_MainWindowWiring::stripsAndDialogsSendThroughSenderData()
 {
-    Window w;
+    ProbedWindow w;
     w.probe.sendEnabled() = true;
     QSignalSpy io(&w.window, &MainWindow::CommunicationWriteIO);
     QSignalSpy requests(&w.window, &MainWindow::CommunicationWrite);
@@ -308,7 +298,7 @@ void tst_MainWindowWiring::stripsAndDialogsSendThroughSenderData()
 
 void tst_MainWindowWiring::mappersAndGroupsCarryTheBandAndChannelNumber()
 {
-    Window w;
+    ProbedWindow w;
     QSignalSpy faders(w.probe.faderMapper(), &QSignalMapper::mappedInt);
     QSignalSpy gains(w.probe.gainEditMapper(), &QSignalMapper::mappedInt);
     QSignalSpy qs(w.probe.qEditMapper(), &QSignalMapper::mappedInt);
@@ -347,11 +337,11 @@ void tst_MainWindowWiring::mappersAndGroupsCarryTheBandAndChannelNumber()
 
 void tst_MainWindowWiring::formSlotsAreConnectedByNameWithoutWarnings()
 {
-    std::unique_ptr<Window> w;
+    std::unique_ptr<ProbedWindow> w;
     {
         // The window installs its own log handler after the form is built.
         LogCapture log;
-        w = std::make_unique<Window>();
+        w = std::make_unique<ProbedWindow>();
         QCOMPARE(log.linesWith(QStringLiteral("connectSlotsByName")), QStringList());
     }
     const QMetaObject &meta = MainWindow::staticMetaObject;
@@ -375,7 +365,7 @@ void tst_MainWindowWiring::formSlotsAreConnectedByNameWithoutWarnings()
 
 void tst_MainWindowWiring::stripMuteClickSendsTheStripsFrameAndMissesTheMastersSlot()
 {
-    Window w;
+    ProbedWindow w;
     Ui::MainWindow &ui = w.probe.ui();
     ChannelWindows *strip = w.probe.getCHnumWidObj(4);
     auto *stripMute = strip->findChild<QToolButton *>(QStringLiteral("toolButton_Mute"));
