@@ -1,0 +1,112 @@
+#include "enterdialog.h"
+#include "ui_enterdialog.h"
+
+#include "share/alldata.h"
+
+#include <QTextCodec>
+
+namespace {
+
+constexpr int NameByteLimit = 14;
+
+struct RenameTexts
+{
+    const char *title;
+    const char *cancel;
+    const char *confirm;
+    const char *tooLong;
+};
+
+const RenameTexts Texts[LanguageCount] = {
+    {"预设重命名", "取消", "确认", "名字过长"},
+    {"預設重命名", "取消", "確認", "名字過長"},
+    {"Preset rename", "Cancel", "Yes", "Name too long"},
+};
+
+// Null for a language without texts: the dialog then keeps the ones it has.
+const RenameTexts *currentTexts()
+{
+    return languageIndex >= 0 && languageIndex < LanguageCount ? &Texts[languageIndex] : nullptr;
+}
+
+// The device stores scene names in GBK, where a Chinese character takes two bytes.
+int gbkLength(const QString &text)
+{
+    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
+    return gbk->fromUnicode(text).size();
+}
+
+} // namespace
+
+EnterDialog::EnterDialog(QWidget *parent)
+    : QDialog(parent)
+    , ui(new Ui::EnterDialog)
+    , frame(this)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::WindowCloseButtonHint);
+    frame.storeDesignSize();
+}
+
+EnterDialog::~EnterDialog()
+{
+    delete ui;
+}
+
+void EnterDialog::setName(const QString &name)
+{
+    DialogFrame::clearHover(ui->pushButton_1);
+    DialogFrame::clearHover(ui->pushButton_2);
+    ui->lineEdit->clear();
+    ui->lineEdit->setText(name);
+    ui->lineEdit->setFocus(Qt::OtherFocusReason);
+    ui->lineEdit->selectAll();
+    setLanguageTexts();
+}
+
+void EnterDialog::setLanguageTexts()
+{
+    const RenameTexts *texts = currentTexts();
+    if (!texts)
+        return;
+    setWindowTitle(QString::fromUtf8(texts->title));
+    ui->pushButton_1->setText(QString::fromUtf8(texts->cancel));
+    ui->pushButton_2->setText(QString::fromUtf8(texts->confirm));
+}
+
+void EnterDialog::on_pushButton_1_clicked()
+{
+    done(-1);
+}
+
+void EnterDialog::on_pushButton_2_clicked()
+{
+    done(-1);
+    emit sigEnterName(ui->lineEdit->text());
+}
+
+void EnterDialog::on_lineEdit_textChanged(const QString &text)
+{
+    if (gbkLength(text) <= NameByteLimit) {
+        ui->label->clear();
+        ui->pushButton_2->setEnabled(true);
+        return;
+    }
+    if (const RenameTexts *texts = currentTexts())
+        ui->label->setText(QString::fromUtf8(texts->tooLong));
+    ui->pushButton_2->setEnabled(false);
+}
+
+void EnterDialog::closeEvent(QCloseEvent *)
+{
+    done(-1);
+}
+
+void EnterDialog::showEvent(QShowEvent *)
+{
+    frame.sizeAndCentre();
+    ui->lineEdit->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->lineEdit, 0.6)));
+    const QFont buttons = DialogFrame::font(DialogFrame::heightPixelSize(ui->pushButton_1));
+    ui->pushButton_1->setFont(buttons);
+    ui->pushButton_2->setFont(buttons);
+}

@@ -1,0 +1,51 @@
+#ifndef DIALOGPROBES_H
+#define DIALOGPROBES_H
+
+#include <QEvent>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QPointF>
+#include <QStringList>
+#include <functional>
+
+class QDialog;
+class QWidget;
+
+// What exec() returns when the answer never came and the safety timer ended the dialog.
+constexpr int NotAnswered = -99;
+
+// Runs the dialog with exec() and, once it is the active modal widget and the active
+// window, calls answer from inside its event loop. A dialog still open after a few
+// seconds ends with NotAnswered.
+int execAnswered(QDialog &dialog, const std::function<void()> &answer);
+
+// The methods a class adds to its base's meta-object, in order: "signal f(int)", "slot g()".
+QStringList ownMethods(const QMetaObject &meta);
+
+// The globals the dialogs read, as every test starts: main window restored, scale
+// factor 1, base height 30 (labels 18 pixels), Simplified Chinese.
+void resetDialogGlobals();
+
+// A mouse event built by hand, as a drag needs: the held buttons travel with it.
+void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
+               Qt::MouseButtons buttons, Qt::MouseButton button = Qt::LeftButton);
+
+// Notes the height a widget has whenever its font changes, beside the new pixel
+// size: show-time font rules read heights that the new fonts change again.
+class FontChangeRecorder : public QObject
+{
+public:
+    // Lives as long as the widget.
+    explicit FontChangeRecorder(QWidget *widget);
+
+    QList<QPair<int, int>> heightsAndSizes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_widget;
+};
+
+#endif // DIALOGPROBES_H
