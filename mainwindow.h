@@ -2,39 +2,255 @@
 #define MAINWINDOW_H
 
 #include <QByteArray>
+#include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
+#include <QTime>
 
+class AboutWindows;
+class AdvancedWindows;
+class CS_Slider;
+class ChannelWindows;
+class DLineEdit;
+class LinkWindows;
+class QAction;
+class QButtonGroup;
+class QMenu;
+class QMenuBar;
+class QSignalMapper;
+class QTimer;
+class QToolButton;
+class RemixedWindows;
+class SceneWindows;
+class TipDialog;
+class UpdateDialog;
+class UpdatingDialog;
+class WaitDialog;
+
+namespace Ui {
+class MainWindow;
+}
+
+// The one window of the program: owns the form, the dialogs and the menus, turns every
+// user change into a request for the link thread and every reply into the model.
 class MainWindow : public QMainWindow
 {
     Q_OBJECT
+
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // Runs once the window is on screen: asks for the automatic USB connection.
+    // Runs once the window is on screen: the model for modelIndex, the sizes, the
+    // language, then the automatic USB connection, whose failure stays silent.
     void startShow();
 
 signals:
     void CommunicationStart(quint16 VID, quint16 PID);
     void CommunicationStart(QString PortName, int BaudRate);
-    void CommunicationWrite(QByteArray flag, QByteArray data);
     void CommunicationWriteIO(QByteArray data);
-    void ThreadClose();
+    void CommunicationWrite(QByteArray flag, QByteArray data);
     void sigsetTime(int ms_R, int ms_W);
-    void enterIDSelect();
+    void ThreadClose();
     void LogClose();
+    void enterIDSelect();
+    void sigSetText(QString text);
+    void sigSetLoad(int value);
+    void sigSetText_Up(QString text);
+    void sigSetLoad_Up(int value);
+    void sigTipSetText(QString text);
 
-protected slots:
-    void CommunicationCheckout(int Checkout);
+public slots:
+    void init(int CH);
+    void initCH(int CH);
+    void setTextUI();
+    void SelectLanguage();
+    void onSwitchWid(int CH);
+    void onLinkData(int CTL, int CH);
+    void onOutPut();
+    void onOutPut(int TCH);
+    void onCallPC();
+    void onSavePC();
+    void onCallLocal();
+    void onSaveLocal();
+    void onSaveMode(int num, const QString &name = QString());
+    void onLoadMode(int num);
+    void onDeleteMode(int num);
+    void onAdvanced();
+    void onUpdata();
+    void onReset();
+    void onAbout();
+    void onRemixed();
+    void onChinese_S();
+    void onChinese_T();
+    void onEnglish();
+    void setMain_Sound(int num);
+    void setMix_Sound(int num);
+    void onValue_Vol(int num, int V, bool isUpData = true);
+    void onMousePressValue();
+    void onMouseReleaseValue(int Value);
+    void onValue_H(int num, int V, bool isUpData);
+    void onValue_L(int num, int V, bool isUpData);
+    void onValue_G(int num, int V, bool isUpData);
+    void onValue_Q(int num, int V, bool isUpData);
+    void onValue_F(int num, int V, bool isUpData);
+    void onSwitchFocus_G(int num, bool isSwitch);
+    void onSwitchFocus_Q(int num, bool isSwitch);
+    void onSwitchFocus_F(int num, bool isSwitch);
+    void onSwitchFocus_CH(int num, bool isSwitch);
+    void onEQDataChange(int num, int F, int Q, int G);
+    void onSelectChang(int num);
+    void onUpDate_Start();
+    void SenderData(int DataType, int RID, int SID, int CTL = -1, int CH = -1, int num1 = 255, int num2 = 255,
+                    int num3 = 255);
+    void SenderUpData(int RID, int SID, int num1 = 255, int num2 = 255, int num3 = 255);
 
 private slots:
-    void CommunicationData(QByteArray data);
+    void onTimeoutFlash();
+    void timeDetectionConnStatus();
+    void timeProgress();
+    void timeHeart();
+    void timeReboot();
+    void timeCheckSerialPorts();
+    void all_Slider_DB_slot(int num);
+    void all_EqNumBypass_slot(int num);
+    void all_Switch_Curve_slot(int CH);
+    void onEditValue_G(int num);
+    void onEditValue_Q(int num);
+    void onEditValue_F(int num);
+    void on_lineEdit_H_Vol_editingFinished();
+    void on_lineEdit_L_Vol_editingFinished();
+    void on_lineEdit_Main_Vol_editingFinished();
+    void on_verticalSlider_Vol_valueChanged(int value);
+    void on_pushButton_Min_clicked();
+    void on_pushButton_Max_clicked();
+    void on_pushButton_Close_clicked();
+    void on_comboBox_HS_currentIndexChanged(int index);
+    void on_comboBox_HT_currentIndexChanged(int index);
+    void on_comboBox_LS_currentIndexChanged(int index);
+    void on_comboBox_LT_currentIndexChanged(int index);
+    void on_toolButton_Connect_clicked();
+    void on_toolButton_ReOutPut_clicked();
+    void on_toolButton_Link_clicked();
+    void on_toolButton_Bridge_clicked();
+    void on_comboBox_DelayT_currentIndexChanged(int index);
+    void on_toolButton_Mode_clicked();
+    void on_pushButton_Mode_clicked();
+    void on_toolButton_PEQ_Reset_clicked();
+    void on_toolButton_PEQ_Recover_clicked();
+    void on_toolButton_PEQ_GEQ_clicked();
+    void on_comboBox_Main_Sound_currentIndexChanged(int index);
+    void on_comboBox_Mix_Sound_currentIndexChanged(int index);
+    void on_toolButton_Mute_clicked();
+    void on_toolButton_Load_clicked();
+    void on_toolButton_Save_clicked();
+
+protected slots:
+    void CommunicationData(const QByteArray &buf);
+    void CommunicationCheckout(int Checkout);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:
-    void connectLinkThread();
+    friend class MainWindowProbe;
 
+    static constexpr quint16 DeviceVendorId = 0x28E9;
+    static constexpr quint16 DeviceProductId = 0x128A;
+
+    void createDialogs();
+    void createMenuBar();
+    void connectSignals();
+    void connectLinkThread();
+    void setupModel();
+    void registerDeviceNotification();
+    QTimer *newIdleTimer(void (MainWindow::*slot)());
+    void setFaderScales();
+    void listSerialPorts();
+    void createBandRouting();
+    void createBandEdits();
+    void sizeIconsAndStrips();
+    // The show/hide look of a curve button, its icon tinted in the channel's colour.
+    void showCurveButton(int CH);
+
+    static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
+    static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
+
+    QWidget *getEQnumWidObj(int num);
+    QToolButton *getButtonNum_Obj(int num);
+    DLineEdit *getEdit_F_Obj(int num);
+    DLineEdit *getEdit_Q_Obj(int num);
+    DLineEdit *getEdit_G_Obj(int num);
+    CS_Slider *getQSliderObj(int num);
+    QToolButton *getButton_EqCurve_Obj(int num);
+    ChannelWindows *getCHnumWidObj(int num);
+    static QString getColor(int CH);
+
+    Ui::MainWindow *ui;
+    QPixmap logoPixmap;
+    QTimer *connStatusTimer = nullptr;
+    QTimer *flashTimer = nullptr;
+    int flashCount = 0;
+    QTimer *progressTimer = nullptr;
+    int progressValue = 0;
+    int progressLimit = 0;
+    int reRequestCount = 0;
+    int expectedChannelReplies = 0;
+    int expectedMixReplies = 0;
+    int expectedEqReplies = 0;
+    QTimer *heartbeatTimer = nullptr;
+    QTimer *rebootTimer = nullptr;
+    int rebootCount = 0;
+    QTimer *serialScanTimer = nullptr;
+    QList<QString> serialPorts;
+    QTime connectClickTime;
+    QTime lastConnectClickTime;
+    bool masterFaderPressed = false;
+    bool sendEnabled = false;
+    bool allScenesTransfer = false;
+    bool saveTransferRunning = false;
+    bool loadTransferRunning = false;
     bool autoConnecting = false;
+    WaitDialog *waitDialog = nullptr;
+    UpdatingDialog *updatingDialog = nullptr;
+    RemixedWindows *remixedWindows = nullptr;
+    AboutWindows *aboutWindows = nullptr;
+    SceneWindows *sceneWindows = nullptr;
+    AdvancedWindows *advancedWindows = nullptr;
+    LinkWindows *linkWindows = nullptr;
+    UpdateDialog *updateDialog = nullptr;
+    TipDialog *tipDialog = nullptr;
+    QMenuBar *topMenuBar = nullptr;
+    QMenu *fileMenu = nullptr;
+    QMenu *optionMenu = nullptr;
+    QAction *actionLoadScene = nullptr;
+    QAction *actionSaveScene = nullptr;
+    QAction *actionLoadAllScenes = nullptr;
+    QAction *actionSaveAllScenes = nullptr;
+    QMenu *languageMenu = nullptr;
+    QAction *actionAdvanced = nullptr;
+    QAction *actionMixer = nullptr;
+    QAction *actionFirmware = nullptr;
+    QAction *actionFactoryReset = nullptr;
+    QAction *actionAbout = nullptr;
+    QAction *actionChineseS = nullptr;
+    QAction *actionChineseT = nullptr;
+    QAction *actionEnglish = nullptr;
+    int currentCH = 0;
+    QButtonGroup *bandButtonGroup = nullptr;
+    QButtonGroup *curveButtonGroup = nullptr;
+    QSignalMapper *gainEditMapper = nullptr;
+    QSignalMapper *qEditMapper = nullptr;
+    QSignalMapper *freqEditMapper = nullptr;
+    QSignalMapper *faderMapper = nullptr;
+    int dragOffsetX = 0;
+    int dragOffsetY = 0;
+    bool dragging = false;
+    QString sceneFilePath;
+    QByteArray sceneFileBuffer;
 };
 
 #endif // MAINWINDOW_H

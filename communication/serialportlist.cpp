@@ -11,30 +11,52 @@ namespace {
 QMutex providerLock;
 SerialPortList::Provider currentProvider;
 
-QStringList systemPortNames()
+QList<SerialPortList::PortInfo> systemPorts()
 {
-    QStringList names;
+    QList<SerialPortList::PortInfo> ports;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
-        names << info.portName();
-    return names;
+        ports.append({info.portName(), info.description()});
+    return ports;
 }
 
 } // namespace
 
-QStringList SerialPortList::portNames()
+QList<SerialPortList::PortInfo> SerialPortList::ports()
 {
     Provider provider;
     {
         QMutexLocker locker(&providerLock);
         provider = currentProvider;
     }
-    return provider ? provider() : systemPortNames();
+    return provider ? provider() : systemPorts();
+}
+
+QStringList SerialPortList::portNames()
+{
+    QStringList names;
+    for (const PortInfo &port : ports())
+        names << port.name;
+    return names;
 }
 
 void SerialPortList::setProvider(Provider provider)
 {
     QMutexLocker locker(&providerLock);
     currentProvider = std::move(provider);
+}
+
+void SerialPortList::setProvider(NameProvider names)
+{
+    if (!names) {
+        setProvider(Provider());
+        return;
+    }
+    setProvider(Provider([names] {
+        QList<PortInfo> ports;
+        for (const QString &name : names())
+            ports.append({name, QString()});
+        return ports;
+    }));
 }
 
 } // namespace communication

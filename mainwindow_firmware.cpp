@@ -1,0 +1,17 @@
+#include "mainwindow.h"
+
+void MainWindow::onUpdata()
+{
+}
+
+void MainWindow::onUpDate_Start()
+{
+}
+
+void MainWindow::onTimeoutFlash()
+{
+}
+
+void MainWindow::timeReboot()
+{
+}

@@ -1,0 +1,17 @@
+#include "mainwindow.h"
+
+void MainWindow::onCallPC()
+{
+}
+
+void MainWindow::onSavePC()
+{
+}
+
+void MainWindow::onCallLocal()
+{
+}
+
+void MainWindow::onSaveLocal()
+{
+}

@@ -1,0 +1,23 @@
+#include "mainwindowprobe.h"
+
+#include "SHOW/aboutwindows.h"
+#include "SHOW/advancedwindows.h"
+#include "SHOW/linkwindows.h"
+#include "SHOW/remixedwindows.h"
+#include "SHOW/scenewindows.h"
+#include "SHOW/tipdialog.h"
+#include "SHOW/updatedialog.h"
+#include "SHOW/updatingdialog.h"
+#include "SHOW/waitdialog.h"
+
+MainWindowProbe::MainWindowProbe(MainWindow &window)
+    : m_window(window)
+{
+}
+
+QList<QDialog *> MainWindowProbe::dialogs() const
+{
+    return {m_window.waitDialog,     m_window.updatingDialog, m_window.updateDialog,
+            m_window.tipDialog,      m_window.remixedWindows, m_window.aboutWindows,
+            m_window.sceneWindows,   m_window.advancedWindows, m_window.linkWindows};
+}

@@ -1,0 +1,111 @@
+#ifndef MAINWINDOWPROBE_H
+#define MAINWINDOWPROBE_H
+
+#include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include <QList>
+
+class QDialog;
+
+// The one friend of MainWindow: tests read and set its private state through it.
+class MainWindowProbe
+{
+public:
+    explicit MainWindowProbe(MainWindow &window);
+
+    MainWindow &window() const { return m_window; }
+    Ui::MainWindow &ui() const { return *m_window.ui; }
+
+    bool &sendEnabled() const { return m_window.sendEnabled; }
+    bool &autoConnecting() const { return m_window.autoConnecting; }
+    int &currentCH() const { return m_window.currentCH; }
+    int &expectedChannelReplies() const { return m_window.expectedChannelReplies; }
+    int &expectedMixReplies() const { return m_window.expectedMixReplies; }
+    int &expectedEqReplies() const { return m_window.expectedEqReplies; }
+    const QList<QString> &serialPorts() const { return m_window.serialPorts; }
+
+    QTimer *connStatusTimer() const { return m_window.connStatusTimer; }
+    QTimer *flashTimer() const { return m_window.flashTimer; }
+    QTimer *progressTimer() const { return m_window.progressTimer; }
+    QTimer *heartbeatTimer() const { return m_window.heartbeatTimer; }
+    QTimer *rebootTimer() const { return m_window.rebootTimer; }
+    QTimer *serialScanTimer() const { return m_window.serialScanTimer; }
+
+    WaitDialog *waitDialog() const { return m_window.waitDialog; }
+    UpdatingDialog *updatingDialog() const { return m_window.updatingDialog; }
+    UpdateDialog *updateDialog() const { return m_window.updateDialog; }
+    TipDialog *tipDialog() const { return m_window.tipDialog; }
+    RemixedWindows *remixedWindows() const { return m_window.remixedWindows; }
+    AboutWindows *aboutWindows() const { return m_window.aboutWindows; }
+    SceneWindows *sceneWindows() const { return m_window.sceneWindows; }
+    AdvancedWindows *advancedWindows() const { return m_window.advancedWindows; }
+    LinkWindows *linkWindows() const { return m_window.linkWindows; }
+    // The nine dialogs in the order the window creates them.
+    QList<QDialog *> dialogs() const;
+
+    QMenuBar *topMenuBar() const { return m_window.topMenuBar; }
+    QMenu *fileMenu() const { return m_window.fileMenu; }
+    QMenu *optionMenu() const { return m_window.optionMenu; }
+    QMenu *languageMenu() const { return m_window.languageMenu; }
+    QAction *actionLoadScene() const { return m_window.actionLoadScene; }
+    QAction *actionSaveScene() const { return m_window.actionSaveScene; }
+    QAction *actionLoadAllScenes() const { return m_window.actionLoadAllScenes; }
+    QAction *actionSaveAllScenes() const { return m_window.actionSaveAllScenes; }
+    QAction *actionAdvanced() const { return m_window.actionAdvanced; }
+    QAction *actionMixer() const { return m_window.actionMixer; }
+    QAction *actionFirmware() const { return m_window.actionFirmware; }
+    QAction *actionFactoryReset() const { return m_window.actionFactoryReset; }
+    QAction *actionAbout() const { return m_window.actionAbout; }
+    QAction *actionChineseS() const { return m_window.actionChineseS; }
+    QAction *actionChineseT() const { return m_window.actionChineseT; }
+    QAction *actionEnglish() const { return m_window.actionEnglish; }
+
+    QButtonGroup *bandButtonGroup() const { return m_window.bandButtonGroup; }
+    QButtonGroup *curveButtonGroup() const { return m_window.curveButtonGroup; }
+    QSignalMapper *gainEditMapper() const { return m_window.gainEditMapper; }
+    QSignalMapper *qEditMapper() const { return m_window.qEditMapper; }
+    QSignalMapper *freqEditMapper() const { return m_window.freqEditMapper; }
+    QSignalMapper *faderMapper() const { return m_window.faderMapper; }
+
+    QWidget *getEQnumWidObj(int num) const { return m_window.getEQnumWidObj(num); }
+    QToolButton *getButtonNum_Obj(int num) const { return m_window.getButtonNum_Obj(num); }
+    DLineEdit *getEdit_F_Obj(int num) const { return m_window.getEdit_F_Obj(num); }
+    DLineEdit *getEdit_Q_Obj(int num) const { return m_window.getEdit_Q_Obj(num); }
+    DLineEdit *getEdit_G_Obj(int num) const { return m_window.getEdit_G_Obj(num); }
+    CS_Slider *getQSliderObj(int num) const { return m_window.getQSliderObj(num); }
+    QToolButton *getButton_EqCurve_Obj(int num) const { return m_window.getButton_EqCurve_Obj(num); }
+    ChannelWindows *getCHnumWidObj(int num) const { return m_window.getCHnumWidObj(num); }
+    static QString getColor(int CH) { return MainWindow::getColor(CH); }
+
+    void setupModel() const { m_window.setupModel(); }
+    void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
+
+    // Private slots, for tests that look for their connections.
+    using Slot = void (MainWindow::*)();
+    using IntSlot = void (MainWindow::*)(int);
+    static constexpr Slot onTimeoutFlash = &MainWindow::onTimeoutFlash;
+    static constexpr Slot timeDetectionConnStatus = &MainWindow::timeDetectionConnStatus;
+    static constexpr Slot timeProgress = &MainWindow::timeProgress;
+    static constexpr Slot timeHeart = &MainWindow::timeHeart;
+    static constexpr Slot timeReboot = &MainWindow::timeReboot;
+    static constexpr Slot timeCheckSerialPorts = &MainWindow::timeCheckSerialPorts;
+    static constexpr IntSlot all_Slider_DB_slot = &MainWindow::all_Slider_DB_slot;
+    static constexpr IntSlot all_EqNumBypass_slot = &MainWindow::all_EqNumBypass_slot;
+    static constexpr IntSlot all_Switch_Curve_slot = &MainWindow::all_Switch_Curve_slot;
+    static constexpr IntSlot onEditValue_G = &MainWindow::onEditValue_G;
+    static constexpr IntSlot onEditValue_Q = &MainWindow::onEditValue_Q;
+    static constexpr IntSlot onEditValue_F = &MainWindow::onEditValue_F;
+
+private:
+    MainWindow &m_window;
+};
+
+// A window and its probe, built together.
+struct ProbedWindow
+{
+    MainWindow window;
+    MainWindowProbe probe{window};
+};
+
+#endif // MAINWINDOWPROBE_H
