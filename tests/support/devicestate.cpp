@@ -77,7 +77,7 @@ private:
 
 DeviceChannel defaultChannel()
 {
-    ChannelRecord record;
+    ChannelRecord record{};
     AllData::setRecordDefaults(record);
     DeviceChannel channel;
     channel.level = record.level;
@@ -182,7 +182,7 @@ void checkChannel(Differences &differences, int ch, const ChannelRecord &record,
 // What no reply writes keeps the window's defaults.
 void checkUnloaded(Differences &differences, int ch, const ChannelRecord &record)
 {
-    ChannelRecord defaults;
+    ChannelRecord defaults{};
     AllData::setRecordDefaults(defaults);
     const QString name = QStringLiteral("record %1 ").arg(ch);
     differences.check(name + QStringLiteral("levelMax"), record.levelMax, defaults.levelMax);
