@@ -32,17 +32,25 @@ LoadedWindow::LoadedWindow(const Options &options)
     // The window installs the program's log handler: the capture goes in after it.
     m_log = std::make_unique<LogCapture>();
     m_dialogs = std::make_unique<ModalDialogs>();
-    if (options.fastReads) {
-        CommunicationThread *link = m_link.link();
-        // On the link thread, right after the open started its timers.
-        QObject::connect(
-            link, &CommunicationThread::CommunicationCheckout, &m_linkWatch,
-            [link](int code) {
-                if (code == 1 || code == 3)
-                    QMetaObject::invokeMethod(link, "setTime", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, 100));
-            },
-            Qt::DirectConnection);
-    }
+    if (options.fastReads)
+        keepReadsFast();
+}
+
+void LoadedWindow::keepReadsFast()
+{
+    CommunicationThread *link = m_link.link();
+    // On the link thread, right after the open started its timers.
+    QObject::connect(
+        link, &CommunicationThread::CommunicationCheckout, &m_linkWatch,
+        [link](int code) {
+            if (code == 1 || code == 3)
+                QMetaObject::invokeMethod(link, "setTime", Qt::DirectConnection, Q_ARG(int, 1), Q_ARG(int, 100));
+        },
+        Qt::DirectConnection);
+    // Queued behind the window's own request, so it is the one that stays.
+    QObject::connect(&window(), &MainWindow::sigsetTime, &m_linkWatch, [link](int, int writeMs) {
+        QMetaObject::invokeMethod(link, "setTime", Qt::QueuedConnection, Q_ARG(int, 1), Q_ARG(int, writeMs));
+    });
 }
 
 LoadedWindow::~LoadedWindow()

@@ -22,7 +22,9 @@ public:
     {
         quint32 seed = 1;      // the device's state
         bool packed = true;    // several replies share one input report
-        bool fastReads = true; // the link reads every millisecond once open, as during transfers
+        // The link reads every millisecond once open, as during transfers, whatever period the
+        // window asks for; the write period stays the window's.
+        bool fastReads = true;
         int language = 2;      // English
     };
 
@@ -53,6 +55,8 @@ public:
     QStringList modelDifferences() const;
 
 private:
+    void keepReadsFast();
+
     LinkThreadDriver m_link;
     std::unique_ptr<DeviceSimulator> m_device;
     std::unique_ptr<ProbedWindow> m_window;
