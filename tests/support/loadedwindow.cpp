@@ -32,6 +32,8 @@ LoadedWindow::LoadedWindow(const Options &options)
     // The window installs the program's log handler: the capture goes in after it.
     m_log = std::make_unique<LogCapture>();
     m_dialogs = std::make_unique<ModalDialogs>();
+    // Queued like the window's own connection and made after it: the window has handled each report first.
+    QObject::connect(m_link.link(), &CommunicationThread::CommunicationCheckout, &m_linkWatch, [this] { ++m_linkReports; });
     if (options.fastReads)
         keepReadsFast();
 }
@@ -69,9 +71,12 @@ bool LoadedWindow::start()
     AllData::setLanguageTexts();
     AllData::initDelayTables();
     modelIndex = 2;
+    const int reports = m_linkReports;
     window().show();
     window().startShow();
-    return QTest::qWaitFor([this] { return isLoaded(); }, LoadTimeoutMs);
+    // The window's handling of the open ends with the load, or with the failure it reports.
+    QTest::qWaitFor([this, reports] { return m_linkReports > reports; }, LoadTimeoutMs);
+    return isLoaded();
 }
 
 bool LoadedWindow::clickConnect()

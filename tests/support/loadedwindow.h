@@ -44,8 +44,8 @@ public:
     LogCapture &log() { return *m_log; }
     LinkThreadDriver &link() { return m_link; }
 
-    // Shows the window and runs its start, as the program's main function does; true once
-    // the automatic connection has loaded the device.
+    // Shows the window and runs its start, as the program's main function does; returns once
+    // the automatic connection has been handled, true when it loaded the device.
     bool start();
     // A click on the connect button; it returns when its wait has ended. True when loaded.
     bool clickConnect();
@@ -63,6 +63,7 @@ private:
     std::unique_ptr<ModalDialogs> m_dialogs;
     std::unique_ptr<LogCapture> m_log;
     QObject m_linkWatch;
+    int m_linkReports = 0;
     Options m_options;
 };
 

@@ -1,3 +1,4 @@
+#include "hidapidouble.h"
 #include "loadedwindow.h"
 #include "testenvironment.h"
 
@@ -10,6 +11,7 @@ class tst_MainWindowLoad : public QObject
 private slots:
     void startLoadsTheWholeDeviceIntoTheModel_data();
     void startLoadsTheWholeDeviceIntoTheModel();
+    void clickLoadsAfterAFailedStart();
 };
 
 void tst_MainWindowLoad::startLoadsTheWholeDeviceIntoTheModel_data()
@@ -33,6 +35,17 @@ void tst_MainWindowLoad::startLoadsTheWholeDeviceIntoTheModel()
     const QStringList differences = w.modelDifferences();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.mid(0, 10).join('\n')));
     QVERIFY(w.dialogs().messages().isEmpty());
+}
+
+void tst_MainWindowLoad::clickLoadsAfterAFailedStart()
+{
+    LoadedWindow w;
+    HidApiDouble::setOpenSucceeds(false);
+    QVERIFY(!w.start());
+    QVERIFY(w.dialogs().messages().isEmpty());
+    HidApiDouble::setOpenSucceeds(true);
+    QVERIFY(w.clickConnect());
+    QVERIFY(w.modelDifferences().isEmpty());
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowLoad)
