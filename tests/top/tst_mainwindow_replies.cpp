@@ -622,7 +622,8 @@ void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWind
 {
     MainWindowProbe &p = shared->probe;
     p.progressValue() = 2;
-    p.heartbeatTimer()->start(2000);
+    // Running, but not due within the test.
+    p.heartbeatTimer()->start(60000);
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
     QSignalSpy texts(&shared->window, &MainWindow::sigSetText);
     {
