@@ -34,7 +34,12 @@ public:
     void setAnswer(const char *className, std::function<void(QDialog *)> answer);
 
     QList<Message> messages() const { return m_messages; }
-    void clear() { m_messages.clear(); }
+    // Forgets the messages and the opens seen so far.
+    void clear()
+    {
+        m_messages.clear();
+        m_opened.clear();
+    }
     // Opens seen, the wait dialog's among them, by class name.
     int opened(const char *className) const { return m_opened.value(QByteArray(className)); }
 
