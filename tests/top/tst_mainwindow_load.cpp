@@ -11,6 +11,7 @@
 #include <QApplication>
 
 using namespace CommandFrames;
+using namespace CommandFrames::Load;
 
 namespace {
 

@@ -14,6 +14,7 @@
 
 using communication::CommunicationThread;
 using namespace CommandFrames;
+using namespace CommandFrames::Load;
 
 class tst_MainWindowLoadFailures : public QObject
 {
