@@ -2,16 +2,14 @@
 #define REQUESTTIMELINE_H
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 
-class LoadedWindow;
+class MainWindow;
 
-// When each request left the window and each reply left the link thread, on one clock, to
-// check the order of a road and the least time between its steps. Made before the loaded
-// window it watches and gone after it: the link thread reports to it.
+// Every request the window hands to the link thread, with the time it did, in ms of the
+// monotonic clock that LogCapture::timeOf uses: the order of a road and the least time
+// between its steps.
 class RequestTimeline
 {
 public:
@@ -22,26 +20,15 @@ public:
         qint64 at;
     };
 
-    void watch(LoadedWindow &w);
+    explicit RequestTimeline(MainWindow &window);
 
-    QList<Request> requests() const;
+    QList<Request> requests() const { return m_requests; }
     // When the frame left the window for the occurrence-th time; -1 when it did not.
     qint64 requestAt(const QByteArray &frame, int occurrence = 0) const;
-    // When the first reply starting with these bytes left the link thread; -1 when none did.
-    qint64 replyAt(const QByteArray &payloadStart) const;
 
 private:
-    struct Reply
-    {
-        QByteArray payload;
-        qint64 at;
-    };
-
-    QElapsedTimer m_clock;
     QObject m_context;
-    mutable QMutex m_lock;
     QList<Request> m_requests;
-    QList<Reply> m_replies;
 };
 
 #endif // REQUESTTIMELINE_H

@@ -18,6 +18,18 @@ namespace {
 // Coarse timers of two seconds and more may fire up to 5 % early.
 constexpr int HeartbeatMs = 1900;
 
+// When the window began to handle the first reply that starts with these bytes: it logs each one first.
+qint64 handled(LoadedWindow &w, const QByteArray &payloadStart)
+{
+    return w.log().timeOf(QStringLiteral("MUC 上传的数据(已解析): \"%1").arg(QString::fromLatin1(payloadStart.toHex(' '))));
+}
+
+// Both happened, the second at least ms after the first.
+bool apart(qint64 first, qint64 second, int ms)
+{
+    return first >= 0 && second >= 0 && second - first >= ms;
+}
+
 } // namespace
 
 class tst_MainWindowLoad : public QObject
@@ -34,9 +46,8 @@ private slots:
 
 void tst_MainWindowLoad::theStartLoadsInPhasesWithItsWaitsAndProgress()
 {
-    RequestTimeline timeline;
     LoadedWindow w;
-    timeline.watch(w);
+    RequestTimeline timeline(w.window());
     QSignalSpy frames(&w.window(), &MainWindow::CommunicationWriteIO);
     QList<QPair<int, int>> progress; // value shown, limit at that moment
     connect(&w.window(), &MainWindow::sigSetLoad, this,
@@ -64,10 +75,10 @@ void tst_MainWindowLoad::theStartLoadsInPhasesWithItsWaitsAndProgress()
     }
     QCOMPARE(w.device().receivedFrames(), (QList<QByteArray>{ModelCheck, ChannelPhase, MixPhase, EqPhase}));
 
-    // Each step waits at least as long as the load's order says after what it answers.
-    QVERIFY(timeline.requestAt(ChannelPhase) - timeline.replyAt(QByteArray::fromHex("70")) >= 200);
-    QVERIFY(timeline.requestAt(MixPhase) - timeline.replyAt(DeviceState::phaseEnd(1)) >= 100);
-    QVERIFY(timeline.requestAt(EqPhase) - timeline.replyAt(DeviceState::phaseEnd(2)) >= 100);
+    // Each step waits at least as long as the load's order says after the reply it answers.
+    QVERIFY(apart(handled(w, QByteArray::fromHex("70")), timeline.requestAt(ChannelPhase), 200));
+    QVERIFY(apart(handled(w, DeviceState::phaseEnd(1)), timeline.requestAt(MixPhase), 100));
+    QVERIFY(apart(handled(w, DeviceState::phaseEnd(2)), timeline.requestAt(EqPhase), 100));
 
     QVERIFY(!progress.isEmpty());
     for (int i = 0; i < progress.size(); ++i) {
@@ -79,7 +90,7 @@ void tst_MainWindowLoad::theStartLoadsInPhasesWithItsWaitsAndProgress()
 
     // The refill sent nothing back; the heartbeat is the next request.
     QTRY_COMPARE_WITH_TIMEOUT(w.device().heartbeats(), 1, 5000);
-    QVERIFY(timeline.requestAt(Heartbeat) - timeline.replyAt(DeviceState::phaseEnd(3)) >= 700 + HeartbeatMs);
+    QVERIFY(apart(handled(w, DeviceState::phaseEnd(3)), timeline.requestAt(Heartbeat), 700 + HeartbeatMs));
     QCOMPARE(timeline.requests().last().key, QByteArray::fromHex("55a841"));
     QTRY_COMPARE(deviceVersion, QStringLiteral("V1.2.33"));
     QVERIFY(frames.isEmpty());
@@ -117,7 +128,6 @@ void tst_MainWindowLoad::theStartLoadsTheWholeDeviceIntoTheModel()
 
 void tst_MainWindowLoad::aClickLoadsAfterAFailedStartAndAFailedClick()
 {
-    RequestTimeline timeline;
     LoadedWindow w;
     HidApiDouble::setOpenSucceeds(false);
     QVERIFY(!w.start());
@@ -133,13 +143,13 @@ void tst_MainWindowLoad::aClickLoadsAfterAFailedStartAndAFailedClick()
     HidApiDouble::setOpenSucceeds(true);
     // The guard would hold a click this soon after the last one.
     w.probe().lastConnectClickTime() = QTime();
-    timeline.watch(w);
+    RequestTimeline timeline(w.window());
     QVERIFY(w.clickConnect());
     QCOMPARE(w.dialogs().messages().size(), 1);
     // The open's own wait ran inside the click's.
     QCOMPARE(w.dialogs().opened("WaitDialog"), 2);
     QCOMPARE(w.device().receivedFrames(), (QList<QByteArray>{ModelCheck, ChannelPhase, MixPhase, EqPhase}));
-    QVERIFY(timeline.requestAt(ChannelPhase) - timeline.replyAt(QByteArray::fromHex("70")) >= 200);
+    QVERIFY(apart(handled(w, QByteArray::fromHex("70")), timeline.requestAt(ChannelPhase), 200));
     const QStringList differences = w.modelDifferences();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
