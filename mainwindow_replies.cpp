@@ -71,6 +71,12 @@ bool isRecord(int channel)
     return channel >= 0 && channel < ChannelRecordCount;
 }
 
+// A channel byte that names a record, or FF for none where the reply allows it.
+bool knownChannel(int channel, bool noneAllowed)
+{
+    return isRecord(channel) || (noneAllowed && channel == Unset) || refuse(channel);
+}
+
 // The device's texts end at their first zero byte.
 QString deviceText(const QByteArray &bytes)
 {
@@ -138,8 +144,8 @@ bool mixGroupFits(const QByteArray &buf)
     if (!longEnough(buf, 3))
         return false;
     const int channel = byteAt(buf, 2);
-    if (!isRecord(channel) && channel != AllChannels && channel != Unset)
-        return refuse(channel);
+    if (channel != AllChannels && !knownChannel(channel, true))
+        return false;
     if (byteAt(buf, 1) == 0)
         return longEnough(buf, 3 + int(std::size(HighInputs)));
     return longEnough(buf, 3 + OtherGroupSize * (channel == AllChannels ? channelCount : 1));
@@ -459,10 +465,8 @@ void MainWindow::bandReply(const QByteArray &buf)
     if (!longEnough(buf, 3))
         return;
     const int channel = byteAt(buf, 1);
-    if (!isRecord(channel) && channel != Unset) {
-        refuse(channel);
+    if (!knownChannel(channel, true))
         return;
-    }
     const QVector<int> bands = bandsOf(byteAt(buf, 2));
     if (!longEnough(buf, 3 + 5 * bands.size()))
         return;
@@ -485,11 +489,8 @@ void MainWindow::syncReply(const QByteArray &buf)
     if (!longEnough(buf, 4))
         return;
     const int channel = byteAt(buf, 1);
-    if (!isRecord(channel)) {
-        refuse(channel);
-        return;
-    }
-    storeUnlessUnset(channelData[channel].sync, buf, 3);
+    if (knownChannel(channel, false))
+        storeUnlessUnset(channelData[channel].sync, buf, 3);
 }
 
 void MainWindow::eqStateReply(const QByteArray &buf)
@@ -497,11 +498,7 @@ void MainWindow::eqStateReply(const QByteArray &buf)
     if (!longEnough(buf, 4))
         return;
     const int channel = byteAt(buf, 1);
-    if (!isRecord(channel) && channel != Unset) {
-        refuse(channel);
-        return;
-    }
-    if (channel == Unset)
+    if (!knownChannel(channel, true) || channel == Unset)
         return;
     ChannelRecord &record = channelData[channel];
     if (byteAt(buf, 2) != Unset) {
