@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetext.h"
+#include "SHOW/languagetexts.h"
 #include "SHOW/scenewindows.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
@@ -27,7 +27,11 @@ constexpr char MutedStyle[] =
     "rgba(226, 63, 63, 255), stop: 0.5 rgba(213, 56, 56, 255), stop: 0.75 rgba(196, 46, 46, 255), stop: 1 "
     "rgba(179, 36, 36, 255));";
 
-const LanguageTexts ModelMismatchTexts{"机型不匹配!", "機型不匹配!", "Model mismatch!"};
+struct ReplyTexts
+{
+    const char *modelMismatch;
+};
+const ReplyTexts replyTexts[LanguageCount] = {{"机型不匹配!"}, {"機型不匹配!"}, {"Model mismatch!"}};
 
 // Where the bytes of the two mixer groups go in `mix`, in payload order.
 constexpr int HighInputs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
@@ -265,7 +269,7 @@ void MainWindow::modelCheckReply(const QByteArray &buf)
     emit ThreadClose();
     hideWaitAndTip();
     dropInterruptedWork();
-    showFailure(QString::fromLatin1(ErrorIcon), LanguageText::of(ModelMismatchTexts));
+    showFailure(QString::fromLatin1(ErrorIcon), currentText(replyTexts, &ReplyTexts::modelMismatch));
 }
 
 void MainWindow::loadPhaseEndReply(const QByteArray &buf)

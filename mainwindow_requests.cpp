@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetext.h"
+#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
@@ -23,20 +23,36 @@ constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char UpgradeFailedIcon[] = ":/prefix/image/updata_failed.png";
 constexpr char ConnectedStyle[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
-const LanguageTexts LoadingTexts{"加载设备数据中，请稍等。", "加載設備數據中，請稍等。",
-                                 "Please wait while loading the device data."};
-const LanguageTexts DisconnectedTexts{"设备已断开!", "設備已斷開!", "The device is disconnected!"};
-const LanguageTexts NotRespondingTexts{"设备未响应,请检查相应的接口!", "設備未響應,請檢查相應的接口!",
-                                       "The device is not responding,\nPlease check the corresponding interface!"};
-const LanguageTexts UsbTimeoutTexts{"USB连接超时,请检查你的USB连接!", "USB連接超時,請檢查你的USB連接!",
-                                    "USB Connection timeout,\nPlease check your USB connection!"};
-const LanguageTexts NetworkTimeoutTexts{"网络连接超时,请检查你的网络连接!", "網絡連接超時,請檢查你的網絡連接!",
-                                        "Network Connection timeout,\nPlease check your network connection!"};
-const LanguageTexts PortTimeoutTexts{"串口连接超时,请检查你的串口连接!", "串口連接超時,請檢查你的串口連接!",
-                                     "Port Connection timeout,\nPlease check your Port connection!"};
-const LanguageTexts DataErrorTexts{"数据错误!", "數據錯誤!", "Data error!"};
-const LanguageTexts ConnectedTexts{"已连接", "已連接", "Connected"};
-const LanguageTexts NotConnectedTexts{"未连接", "未連接", "Not Connect"};
+// The texts of the link and its load, one entry a language.
+struct LinkTexts
+{
+    const char *loading;
+    const char *disconnected;
+    const char *notResponding;
+    const char *usbTimeout;
+    const char *networkTimeout;
+    const char *portTimeout;
+    const char *dataError;
+    const char *connected;
+    const char *notConnected;
+};
+
+const LinkTexts linkTexts[LanguageCount] = {
+    {"加载设备数据中，请稍等。", "设备已断开!", "设备未响应,请检查相应的接口!", "USB连接超时,请检查你的USB连接!",
+     "网络连接超时,请检查你的网络连接!", "串口连接超时,请检查你的串口连接!", "数据错误!", "已连接", "未连接"},
+    {"加載設備數據中，請稍等。", "設備已斷開!", "設備未響應,請檢查相應的接口!", "USB連接超時,請檢查你的USB連接!",
+     "網絡連接超時,請檢查你的網絡連接!", "串口連接超時,請檢查你的串口連接!", "數據錯誤!", "已連接", "未連接"},
+    {"Please wait while loading the device data.", "The device is disconnected!",
+     "The device is not responding,\nPlease check the corresponding interface!",
+     "USB Connection timeout,\nPlease check your USB connection!",
+     "Network Connection timeout,\nPlease check your network connection!",
+     "Port Connection timeout,\nPlease check your Port connection!", "Data error!", "Connected", "Not Connect"},
+};
+
+QString linkText(const char *const LinkTexts::*text)
+{
+    return currentText(linkTexts, text);
+}
 
 } // namespace
 
@@ -53,7 +69,7 @@ MainWindow::SendingPaused::~SendingPaused()
 
 QString MainWindow::loadingText()
 {
-    return LanguageText::of(LoadingTexts);
+    return linkText(&LinkTexts::loading);
 }
 
 void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int num1, int num2, int num3)
@@ -182,7 +198,7 @@ void MainWindow::showConnectionState(bool connected)
     progressLimit = 0;
     for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
         action->setEnabled(connected);
-    ui->toolButton_Connect->setText(LanguageText::of(connected ? ConnectedTexts : NotConnectedTexts));
+    ui->toolButton_Connect->setText(linkText(connected ? &LinkTexts::connected : &LinkTexts::notConnected));
 }
 
 void MainWindow::requestLoadPhase(int phase)
@@ -244,31 +260,31 @@ void MainWindow::CommunicationCheckout(int Checkout)
         break;
     case -2:
         emit ThreadClose();
-        linkLost(LanguageText::of(DisconnectedTexts));
+        linkLost(linkText(&LinkTexts::disconnected));
         break;
     case -3:
-        linkLost(LanguageText::of(NotRespondingTexts));
+        linkLost(linkText(&LinkTexts::notResponding));
         break;
     case -4:
-        linkLost(LanguageText::of(UsbTimeoutTexts));
+        linkLost(linkText(&LinkTexts::usbTimeout));
         break;
     case -5:
-        linkLost(LanguageText::of(NetworkTimeoutTexts));
+        linkLost(linkText(&LinkTexts::networkTimeout));
         break;
     case -6:
-        linkLost(LanguageText::of(PortTimeoutTexts));
+        linkLost(linkText(&LinkTexts::portTimeout));
         break;
     case -10:
-        linkLost(LanguageText::of(DataErrorTexts));
+        linkLost(linkText(&LinkTexts::dataError));
         break;
     case -7:
-        upgradeLinkFailed(LanguageText::of(UsbTimeoutTexts));
+        upgradeLinkFailed(linkText(&LinkTexts::usbTimeout));
         break;
     case -8:
-        upgradeLinkFailed(LanguageText::of(NetworkTimeoutTexts));
+        upgradeLinkFailed(linkText(&LinkTexts::networkTimeout));
         break;
     case -9:
-        upgradeLinkFailed(LanguageText::of(PortTimeoutTexts));
+        upgradeLinkFailed(linkText(&LinkTexts::portTimeout));
         break;
     default:
         break;
