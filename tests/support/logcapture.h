@@ -18,6 +18,9 @@ public:
     QStringList lines() const;
     // The lines that contain text.
     QStringList linesWith(const QString &text) const;
+    // When the first line that contains text came, in ms of the monotonic clock
+    // (QElapsedTimer::msecsSinceReference); -1 when none did.
+    qint64 timeOf(const QString &text) const;
     void clear();
 
 private:
@@ -25,6 +28,7 @@ private:
 
     mutable QMutex m_lock;
     QStringList m_lines;
+    QList<qint64> m_times;
     QtMessageHandler m_previous;
 };
 
