@@ -76,6 +76,18 @@ int &masterVolume()
     return channelData[MasterChannel].level;
 }
 
+// The style option a slider paints itself with, reached through its protected maker.
+struct SliderOption : QSlider
+{
+    static QStyleOptionSlider of(const QSlider *slider)
+    {
+        QStyleOptionSlider option;
+        void (QSlider::*init)(QStyleOptionSlider *) const = &SliderOption::initStyleOption;
+        (slider->*init)(&option);
+        return option;
+    }
+};
+
 } // namespace
 
 void tst_MainWindowChannel::initTestCase()
@@ -370,12 +382,20 @@ void tst_MainWindowChannel::leavingTheMasterEditWithoutReturnKeepsTheStoredLevel
     ui().verticalSlider_Vol->setFocus();
     QCOMPARE(masterVolume(), 30);
     QCOMPARE(edit->text(), QStringLiteral("-30dB"));
+    QCOMPARE(frames->take(), Frames());
+
+    // An edit-finished signal that finds no focus only says so.
+    emit edit->editingFinished();
     QCOMPARE(loaded->log().linesWith("焦点不存在").size(), 1);
+    QCOMPARE(masterVolume(), 30);
+    QVERIFY(probe().sendEnabled());
     QCOMPARE(frames->take(), Frames());
 }
 
 void tst_MainWindowChannel::aStripsMuteButtonDoesNotReachTheMaster()
 {
+    channelData[0].mute = 0;
+    refresh();
     QTest::mouseClick(probe().getCHnumWidObj(0)->findChild<QToolButton *>("toolButton_Mute"), Qt::LeftButton);
     QCOMPARE(frames->take(), Frames{CommandFrames::channelSetting(0, {{15, 127}})});
     QCOMPARE(int(channelData[MasterChannel].mute), 0);
@@ -388,13 +408,7 @@ void tst_MainWindowChannel::aHeldFaderIgnoresTheDeviceAndSendsItsPositionOnRelea
 {
     CS_Slider *fader = ui().verticalSlider_Vol;
     // The handle's centre: a press there and a release on the spot step nothing.
-    QStyleOptionSlider option;
-    option.initFrom(fader);
-    option.orientation = fader->orientation();
-    option.minimum = fader->minimum();
-    option.maximum = fader->maximum();
-    option.sliderPosition = fader->value();
-    option.sliderValue = fader->value();
+    const QStyleOptionSlider option = SliderOption::of(fader);
     const QPoint centre =
         fader->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, fader).center();
     QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, centre);
