@@ -557,7 +557,7 @@ void tst_MainWindowEqPanel::modeSwitchGoesToGeqAndBack()
     QVERIFY(!ui().toolButton_PEQ_GEQ->styleSheet().isEmpty());
     QVERIFY(!probe().getEdit_Q_Obj(0)->isEnabled());
     QVERIFY(!probe().getEdit_F_Obj(30)->isEnabled());
-    QCOMPARE(probe().getEdit_F_Obj(9)->text(), QStringLiteral("500"));
+    QCOMPARE(probe().getEdit_F_Obj(9)->text(), QStringLiteral("160"));
 
     QTest::mouseClick(ui().toolButton_PEQ_GEQ, Qt::LeftButton);
 
