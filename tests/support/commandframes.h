@@ -22,6 +22,14 @@ QByteArray report(const QByteArray &frame);
 const QByteArray Heartbeat = QByteArray::fromHex("aaa8024002 44");
 const QByteArray HeartbeatKey = QByteArray::fromHex("55a841");
 
+// The device data load: the model check, then the channel, mixer and equaliser phases.
+namespace Load {
+const QByteArray ModelCheck = QByteArray::fromHex("aaa804f000fffff2");
+const QByteArray ChannelPhase = QByteArray::fromHex("aaa804f001f1ffe5");
+const QByteArray MixPhase = QByteArray::fromHex("aaa804f002fffff4");
+const QByteArray EqPhase = QByteArray::fromHex("aaa804f003f1a088");
+} // namespace Load
+
 } // namespace CommandFrames
 
 #endif // COMMANDFRAMES_H

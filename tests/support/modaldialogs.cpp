@@ -36,7 +36,10 @@ void ModalDialogs::setMessageAnswer(int result)
 
 void ModalDialogs::setAnswer(const char *className, std::function<void(QDialog *)> answer)
 {
-    m_answers.insert(QByteArray(className), std::move(answer));
+    if (answer)
+        m_answers.insert(QByteArray(className), std::move(answer));
+    else
+        m_answers.remove(QByteArray(className));
 }
 
 QImage ModalDialogs::messageIcon(const QString &path)

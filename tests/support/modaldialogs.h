@@ -29,11 +29,17 @@ public:
 
     // The result a message gets: 0 its first button, 1 its second, -1 closed.
     void setMessageAnswer(int result);
-    // Runs answer with the dialog from inside its modal run; answer must end the run.
+    // Runs answer with the dialog from inside its modal run; answer must end the run. An empty
+    // answer leaves that class alone again.
     void setAnswer(const char *className, std::function<void(QDialog *)> answer);
 
     QList<Message> messages() const { return m_messages; }
-    void clear() { m_messages.clear(); }
+    // Forgets the messages and the opens seen so far.
+    void clear()
+    {
+        m_messages.clear();
+        m_opened.clear();
+    }
     // Opens seen, the wait dialog's among them, by class name.
     int opened(const char *className) const { return m_opened.value(QByteArray(className)); }
 

@@ -622,7 +622,8 @@ void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWind
 {
     MainWindowProbe &p = shared->probe;
     p.progressValue() = 2;
-    p.heartbeatTimer()->start(2000);
+    // Running, but not due within the test.
+    p.heartbeatTimer()->start(60000);
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
     QSignalSpy texts(&shared->window, &MainWindow::sigSetText);
     {
@@ -638,7 +639,8 @@ void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWind
     p.communicationData(hex("4600"));
 
     QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 6000);
-    QVERIFY(clock.elapsed() >= 3000);
+    // A coarse timer of three seconds may fire up to 5 % early.
+    QVERIFY(clock.elapsed() >= 2850);
     QCOMPARE(requests.at(0).at(1).toByteArray(), hex("aaa804f001f1ffe5"));
     QVERIFY(!p.heartbeatTimer()->isActive());
     QCOMPARE(p.progressValue(), 5);
