@@ -13,6 +13,7 @@
 class AboutWindows;
 class AdvancedWindows;
 class CS_Slider;
+struct ChannelRecord;
 struct CurveBlock;
 class ChannelWindows;
 class DLineEdit;
@@ -255,6 +256,51 @@ private:
     void showMasterMute();
     // The scene label for currentScene; the argument is not used.
     void SetScene(int num);
+
+    // Channel selection, the full refresh and the master section.
+    void SetStyleCH(int ch, bool selected);
+    // The partner of CH when the link is on and the two hold a left/right pair; -1 otherwise.
+    int linkedPartner(int CH) const;
+    void markLinkedPartner(int CH);
+    // Steps shared by the selection and the full refresh: the curve view's mode, the band
+    // columns, the crossover panel and the curve of channel CH.
+    void showChannelPanels(int CH);
+    void showMasterLevel(int volume);
+    // Unmutes the master, look included; false when it was not muted.
+    bool unmuteMaster();
+    void sendMasterLevel();
+    void sendMasterMute();
+    int lastShownStrip() const;
+    void focusStripEdit(int strip, int num);
+    void focusMasterEdit();
+    static QString activeButtonStyle();
+
+    // The equaliser band panel and the whole-equaliser buttons.
+    void UpDataEQ_F(int band);
+    void UpDataEQ_G(int band);
+    void UpDataEQ_Q(int band);
+    // In link mode: copy into a paired partner's record, then refresh the view's copy of the partner.
+    void mirrorToPartner(const std::function<void(ChannelRecord &partner)> &copy);
+    void showBandInView(int band);
+    void sendBand(int band, int subCommand);
+    // A stored band change: its edit's text selected, then the view and the device told when send is set.
+    void finishBandChange(int band, DLineEdit *edit, bool send, int subCommand);
+    bool acceptsTyping(const DLineEdit *edit) const;
+    void focusBandEdit(DLineEdit *(MainWindow::*edits)(int), int num, bool forward);
+    // A dragged high-pass or low-pass handle: record, partner and crossover edit.
+    void showDraggedCorner(bool highPass, int F);
+    // The PEQ/GEQ look of the panel, without the button's caption.
+    void showEqModeLook(int mode);
+    bool bandsFlat() const;
+    void showRecoverButton();
+    void setRecoverText();
+    void setStateTexts();
+    // The question of the message dialog, with Cancel and OK.
+    void setQuestion(const QString &question);
+    void setBandDefaults(int CH);
+    // The click guard the whole-equaliser button shares with the connect button.
+    bool acceptRecoverClick(const QTime &now);
+    bool acceptClick(const QTime &now, int guardMs);
 
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);

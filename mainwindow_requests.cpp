@@ -101,16 +101,21 @@ void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
 
 bool MainWindow::acceptConnectClick(const QTime &now)
 {
+    return acceptClick(now, ClickGuardMs);
+}
+
+bool MainWindow::acceptClick(const QTime &now, int guardMs)
+{
     connectClickTime = now;
     const int since = lastConnectClickTime.isNull() || connectClickTime.isNull()
                           ? 0
                           : lastConnectClickTime.msecsTo(connectClickTime);
-    if (since > ClickGuardMs || since <= 0) {
+    if (since > guardMs || since <= 0) {
         lastConnectClickTime = connectClickTime;
         return true;
     }
     // The edge of the guard lets a click through but keeps the old reference.
-    return since >= ClickGuardMs - 1;
+    return since >= guardMs - 1;
 }
 
 void MainWindow::on_toolButton_Connect_clicked()

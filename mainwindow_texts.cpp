@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
 
 #include "share/alldata.h"
 
@@ -17,6 +18,19 @@ constexpr char NoCurveColour[] = "0, 0, 0";
 
 void MainWindow::setTextUI()
 {
+    setStateTexts();
+    setRecoverText();
+}
+
+// The texts that follow the device's state.
+void MainWindow::setStateTexts()
+{
+    ui->toolButton_Bridge->setText(bridgeMode != 0 ? textBridging : textStereo);
+    const int eqMode = channelData[currentCH].eqMode;
+    if (eqMode == 0 || eqMode == 1)
+        ui->toolButton_PEQ_GEQ->setText(eqMode == 1 ? textGEQ : textPEQ);
+    ui->toolButton_Mode->setText(workMode != 0 ? textProcessor : textAmpProcessor);
+    ui->lineEdit_Main_Vol->setText(AllData::gainText60(channelData[MasterChannel].level));
 }
 
 void MainWindow::SelectLanguage()

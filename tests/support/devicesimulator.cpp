@@ -61,13 +61,26 @@ void DeviceSimulator::serve(const DeviceState &state)
         m_state = state;
     }
     setHandler(0xF0, [this](const QByteArray &frame) { return loadReply(frame); });
-    for (quint8 command : {0x01, 0x02, 0x10, 0x11, 0x16, 0x20, 0x42, 0x44, 0x45}) {
+    for (quint8 command : {0x01, 0x02, 0x10, 0x11, 0x16, 0x20, 0x42, 0x45}) {
         setHandler(command, [this](const QByteArray &frame) {
             QMutexLocker locker(&m_lock);
             m_state.apply(frame);
             return QList<QByteArray>();
         });
     }
+    setHandler(0x44, [this](const QByteArray &frame) { return eqStateReply(frame); });
+}
+
+// An equaliser state taken is confirmed with reply 44 ch state FF; a mode is not answered.
+QList<QByteArray> DeviceSimulator::eqStateReply(const QByteArray &frame)
+{
+    QMutexLocker locker(&m_lock);
+    if (!m_state.apply(frame))
+        return {};
+    const QByteArray body = frame.mid(3, quint8(frame.at(2)));
+    if (quint8(body.at(2)) == 0xFF)
+        return {};
+    return {body.left(3) + char(0xFF)};
 }
 
 DeviceState DeviceSimulator::state() const

@@ -13,7 +13,8 @@
 // every report the program writes and answers with reply frames in 64-byte input reports.
 // Replies come from a table of handlers by command byte; add handlers as tests need them.
 // serve() gives it a whole device state to load from and to keep up to date. It never sends
-// a reply frame equal to the one before, which the link would drop as a repeat.
+// a reply frame equal to the one before, which the link would drop as a repeat; only the
+// equaliser state reply goes as the device sends it, a repeat included.
 class DeviceSimulator
 {
 public:
@@ -39,8 +40,8 @@ public:
     void setHandler(quint8 command, Handler handler);
     void setFirmwareVersion(const QByteArray &version);
 
-    // Answers the model check and the three load phases from this state and applies the
-    // setting commands to it; replaces the handlers of those commands.
+    // Answers the model check and the three load phases from this state, applies the setting
+    // commands to it and confirms an equaliser state; replaces the handlers of those commands.
     void serve(const DeviceState &state);
     DeviceState state() const;
     // Whole reply frames share the 64-byte input reports, as many as fit.
@@ -74,6 +75,7 @@ private:
 
     void onReport(const QByteArray &report);
     QList<QByteArray> heartbeatReply();
+    QList<QByteArray> eqStateReply(const QByteArray &frame);
     QList<QByteArray> loadReply(const QByteArray &frame);
     QList<QByteArray> phaseReplies(int phase);
     // A payload whose unused bytes change when it would repeat the last reply.

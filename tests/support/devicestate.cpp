@@ -185,10 +185,7 @@ void checkUnloaded(Differences &differences, int ch, const ChannelRecord &record
     ChannelRecord defaults{};
     AllData::setRecordDefaults(defaults);
     const QString name = QStringLiteral("record %1 ").arg(ch);
-    differences.check(name + QStringLiteral("levelMax"), record.levelMax, defaults.levelMax);
-    differences.check(name + QStringLiteral("levelMin"), record.levelMin, defaults.levelMin);
-    differences.check(name + QStringLiteral("delayMax"), record.delayMax, defaults.delayMax);
-    differences.check(name + QStringLiteral("delayMin"), record.delayMin, defaults.delayMin);
+    // The sync group's limits are no device data: the strips work them out when the window refreshes.
     differences.check(name + QStringLiteral("showCurve"), record.showCurve, defaults.showCurve);
     differences.check(name + QStringLiteral("bandCount"), record.curve.bandCount, defaults.curve.bandCount);
     for (int input = 0; input < 16; ++input)

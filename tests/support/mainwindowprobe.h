@@ -37,6 +37,7 @@ public:
     void communicationData(const QByteArray &buf) const { m_window.CommunicationData(buf); }
     void communicationCheckout(int code) const { m_window.CommunicationCheckout(code); }
     bool acceptConnectClick(const QTime &now) const { return m_window.acceptConnectClick(now); }
+    bool acceptRecoverClick(const QTime &now) const { return m_window.acceptRecoverClick(now); }
     void showConnectionState(bool connected) const { m_window.showConnectionState(connected); }
     void showWait(const QString &text) const { m_window.showWait(text); }
     void hideWaitAndTip() const { m_window.hideWaitAndTip(); }

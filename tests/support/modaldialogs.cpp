@@ -83,5 +83,10 @@ void ModalDialogs::answerMessage(QDialog *dialog)
             seen.buttons << button->text();
     }
     m_messages << seen;
-    dialog->done(m_messageAnswer);
+    // A handler given for messages answers them as a user would, with a key or a click.
+    const auto answer = m_answers.constFind(QByteArray(MessageClass));
+    if (answer != m_answers.constEnd())
+        answer.value()(dialog);
+    else
+        dialog->done(m_messageAnswer);
 }

@@ -29,7 +29,8 @@ public:
 
     // The result a message gets: 0 its first button, 1 its second, -1 closed.
     void setMessageAnswer(int result);
-    // Runs answer with the dialog from inside its modal run; answer must end the run. An empty
+    // Runs answer with the dialog from inside its modal run; answer must end the run. Given for
+    // "TipDialog", it answers the messages after they are read, in place of the result. An empty
     // answer leaves that class alone again.
     void setAnswer(const char *className, std::function<void(QDialog *)> answer);
 

@@ -320,12 +320,17 @@ void tst_MainWindowWiring::mappersAndGroupsCarryTheBandAndChannelNumber()
         emit w.probe.getEdit_G_Obj(band)->editingFinished();
         emit w.probe.getEdit_Q_Obj(band)->editingFinished();
         emit w.probe.getEdit_F_Obj(band)->editingFinished();
-        w.probe.getButtonNum_Obj(band)->click();
     }
+    // A band button's click moves its fader back to the band's gain: the faders are read first.
+    QCOMPARE(faders.count(), BandCount);
+    for (int band = 0; band < BandCount; ++band)
+        QCOMPARE(faders.at(band).at(0).toInt(), band);
+    for (int band = 0; band < BandCount; ++band)
+        w.probe.getButtonNum_Obj(band)->click();
     for (int ch = 0; ch < 16; ++ch)
         w.probe.getButton_EqCurve_Obj(ch)->click();
 
-    for (QSignalSpy *spy : {&faders, &gains, &qs, &freqs, &bands}) {
+    for (QSignalSpy *spy : {&gains, &qs, &freqs, &bands}) {
         QCOMPARE(spy->count(), BandCount);
         for (int band = 0; band < BandCount; ++band)
             QCOMPARE(spy->at(band).at(0).toInt(), band);
