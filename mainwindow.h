@@ -185,9 +185,6 @@ private:
     static int crossoverLimit();
     // The crossover panel and the curve view for channel CH, from its record.
     void showCrossover(int CH);
-    // While linked: write into the current channel's partner when the two are a left/right
-    // pair, and refresh the view's copy of the partner in any case.
-    void writeLinkPartner(const std::function<void(CurveBlock &)> &write);
     void storeFilterIndex(uint8_t CurveBlock::*field, int index);
     // Side 0 is the high pass, 1 the low pass, as the curve view counts them.
     void drawFilter(int side);

@@ -75,20 +75,10 @@ void MainWindow::showCrossover(int CH)
     ui->widget_EQ_View->upCHData(&curve, BandCount, CH);
 }
 
-void MainWindow::writeLinkPartner(const std::function<void(CurveBlock &)> &write)
-{
-    if (linkMode == 0)
-        return;
-    const int partner = currentCH % 2 == 0 ? currentCH + 1 : currentCH - 1;
-    if (AllData::isStereoPair(currentCH, partner))
-        write(curveOf(partner));
-    ui->widget_EQ_View->setCHData(&curveOf(partner), partner);
-}
-
 void MainWindow::storeFilterIndex(uint8_t CurveBlock::*field, int index)
 {
     curveOf(currentCH).*field = uint8_t(index);
-    writeLinkPartner([field, index](CurveBlock &partner) { partner.*field = uint8_t(index); });
+    mirrorToPartner([field, index](ChannelRecord &partner) { partner.curve.*field = uint8_t(index); });
 }
 
 void MainWindow::drawFilter(int side)
@@ -169,7 +159,7 @@ void MainWindow::typeFrequency(int side)
     const double typed = qBound(double(LowestFrequency), edit->text().toDouble(), double(crossoverLimit()));
     const int frequency = inOrder(side, int(typed), curve);
     curve.*filter.frequency = frequency;
-    writeLinkPartner([&filter, frequency](CurveBlock &partner) { partner.*filter.frequency = frequency; });
+    mirrorToPartner([&filter, frequency](ChannelRecord &partner) { partner.curve.*filter.frequency = frequency; });
     ui->widget_EQ_View->setEQData(filter.viewPoint, currentCH, frequency, 0, 0);
     edit->setText(QStringLiteral("%1Hz").arg(frequency));
     edit->SetValue(frequency, 0);

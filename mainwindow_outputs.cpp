@@ -34,10 +34,6 @@ constexpr int FromModel = 255;
 
 constexpr char RemindIcon[] = ":/prefix/image/remind.png";
 constexpr char WarnIcon[] = ":/prefix/image/warn.png";
-constexpr char LinkOnStyle[] =
-    "QToolButton{    border: 1px solid rgb(0, 0,0);    color: rgb(250, 250, 250);    background-color: "
-    "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(32, 154, 246, 255),stop: 0.25 rgba(24, 141, 229, 255), "
-    "stop: 0.5 rgba(16, 128, 213, 255), stop: 0.75 rgba(8, 115, 196, 255), stop: 1 rgba(2, 106, 184, 255));}";
 constexpr char SameSourceStyle[] = "QComboBox {color: rgb(220, 0, 0);}";
 
 enum MixerGroup { NoGroup, Left1, Right1, Left2, Right2, Centre, Subwoofer };
@@ -265,7 +261,7 @@ void MainWindow::on_toolButton_Link_clicked()
         init(currentCH);
         return;
     }
-    ui->toolButton_Link->setStyleSheet(QString::fromLatin1(LinkOnStyle));
+    ui->toolButton_Link->setStyleSheet(activeButtonStyle());
     if (copyLinkedPairs()) {
         sendDeviceSetting(LinkSetting, linkMode);
         init(currentCH);
