@@ -7,12 +7,14 @@
 #include <QPixmap>
 #include <QString>
 #include <QTime>
+#include <cstdint>
 #include <functional>
 
 class AboutWindows;
 class AdvancedWindows;
 class CS_Slider;
 struct ChannelRecord;
+struct CurveBlock;
 class ChannelWindows;
 class DLineEdit;
 class LinkWindows;
@@ -177,6 +179,28 @@ private:
     void sizeIconsAndStrips();
     // The show/hide look of a curve button, its icon tinted in the channel's colour.
     void showCurveButton(int CH);
+
+    // The crossover panel and the outputs.
+    // The highest crossover frequency of modelIndex.
+    static int crossoverLimit();
+    // The crossover panel and the curve view for channel CH, from its record.
+    void showCrossover(int CH);
+    void storeFilterIndex(uint8_t CurveBlock::*field, int index);
+    // Side 0 is the high pass, 1 the low pass, as the curve view counts them.
+    void drawFilter(int side);
+    void chooseSlope(int side, int index);
+    void chooseType(int side, int index);
+    void stepFrequency(int side, int V, bool isUpData);
+    void typeFrequency(int side);
+    void sendFrequency(int side, int frequency);
+    void sendCrossover(int subCommand, int value, int extra = 255);
+    // The defaults of a channel's position: its mixer levels, its crossover.
+    void initRemix(int ch);
+    void initCrossover(int ch);
+    void sendDeviceSetting(int subCommand, int value);
+    void switchLinkOff();
+    // Copies each left/right pair of adjacent channels in the direction of linkMode; false when there is none.
+    bool copyLinkedPairs();
 
     // Clears sendEnabled for its scope and sets it again at its end, as every refresh of widgets
     // from the model does: the change handlers the refresh fires store values but send nothing.

@@ -119,16 +119,7 @@ void MainWindow::showChannelPanels(int CH)
         UpDataEQ_Q(band);
         UpDataEQ_F(band);
     }
-    const CurveBlock &curve = record.curve;
-    ui->lineEdit_H_Vol->setText(QStringLiteral("%1Hz").arg(curve.hpFreq));
-    ui->lineEdit_H_Vol->SetValue(curve.hpFreq, 0);
-    ui->lineEdit_L_Vol->setText(QStringLiteral("%1Hz").arg(curve.lpFreq));
-    ui->lineEdit_L_Vol->SetValue(curve.lpFreq, 0);
-    ui->comboBox_LT->setCurrentIndex(curve.lpType);
-    ui->comboBox_HT->setCurrentIndex(curve.hpType);
-    ui->comboBox_LS->setCurrentIndex(curve.lpSlope);
-    ui->comboBox_HS->setCurrentIndex(curve.hpSlope);
-    ui->widget_EQ_View->upCHData(&record.curve, BandCount, CH);
+    showCrossover(CH);
 }
 
 void MainWindow::showMasterLevel(int volume)
