@@ -177,6 +177,7 @@ void MainWindow::showConnectionState(bool connected)
         deviceVersion.clear();
         currentScene = NoScene;
         SetScene(NoScene);
+        abandonSceneTransfers();
     }
     progressValue = 0;
     progressLimit = 0;
@@ -200,10 +201,7 @@ void MainWindow::showFailure(const QString &icon, const QString &text)
 void MainWindow::dropInterruptedWork()
 {
     setEnabled(true);
-    saveTransferRunning = false;
-    loadTransferRunning = false;
-    transferBlock.clear();
-    sceneFileBuffer.clear();
+    abandonSceneTransfers();
     reRequestCount = 0;
 }
 
