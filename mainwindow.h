@@ -253,6 +253,28 @@ private:
     void showMasterMute();
     // The scene label for currentScene; the argument is not used.
     void SetScene(int num);
+    void runSceneWait(const QString &text);
+    void enableAfterSceneWait();
+
+    QString chooseSceneFile(bool save, bool allScenes);
+    // The name a save writes: the model's token and the file kind's extension added where missing.
+    static QString sceneFileNameFor(const QString &chosen, bool allScenes);
+    void saveSceneFile(bool allScenes);
+    void loadSceneFile(bool allScenes);
+    bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data);
+    void beginSceneTransfer(bool allScenes);
+    // The next block: asked for by a save, written by a load.
+    void sendSceneBlock(int block);
+    void finishSceneSave();
+    void finishSceneLoad();
+    // A reply the transfer cannot go on with.
+    void failSceneTransfer(const QByteArray &buf);
+    void clearSceneTransfer();
+    // A lost link ends any scene transfer: nothing of it stays behind.
+    void abandonSceneTransfers();
+    void restoreAfterSceneTransfer();
+    bool isDefaultEQ(int CH);
+    void copyCHData(int fromCH, int toCH);
 
     // Channel selection, the full refresh and the master section.
     void SetStyleCH(int ch, bool selected);
@@ -374,6 +396,10 @@ private:
     bool dragging = false;
     QString sceneFilePath;
     QByteArray sceneFileBuffer;
+    // The block whose reply a scene transfer waits for; -1 when none is in flight.
+    int requestedBlock = -1;
+    // Counts the scene transfers begun, so a delayed step acts only for its own.
+    int transferSerial = 0;
 };
 
 #endif // MAINWINDOW_H

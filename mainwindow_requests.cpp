@@ -198,6 +198,7 @@ void MainWindow::showConnectionState(bool connected)
         deviceVersion.clear();
         currentScene = NoScene;
         SetScene(NoScene);
+        abandonSceneTransfers();
     }
     progressValue = 0;
     progressLimit = 0;
@@ -221,10 +222,7 @@ void MainWindow::showFailure(const QString &icon, const QString &text)
 void MainWindow::dropInterruptedWork()
 {
     setEnabled(true);
-    saveTransferRunning = false;
-    loadTransferRunning = false;
-    transferBlock.clear();
-    sceneFileBuffer.clear();
+    abandonSceneTransfers();
     reRequestCount = 0;
 }
 

@@ -1,25 +1,413 @@
 #include "mainwindow.h"
 
+#include "SHOW/languagetexts.h"
+#include "SHOW/waitdialog.h"
+#include "share/alldata.h"
+#include "share/debugpos.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+constexpr int NoReply = 255;
+constexpr int NoBlock = -1;
+constexpr int BlockBytes = 50;
+constexpr int BlocksPerSlot = 84;
+constexpr int BlocksPerGroup = 4;
+constexpr int HeaderBytes = 3;
+// Reply 0x50: id, slot, group, index and the block's data.
+constexpr int BlockReplyBytes = 4 + BlockBytes;
+// Reply 0x53: id, slot, then group and index as 16-bit numbers.
+constexpr int WrittenReplyBytes = 6;
+constexpr int DefaultGain = 120;
+
+constexpr int BeginSettleMs = 200;
+constexpr int SaveEndMs = 500;
+constexpr int SaveFlagMs = 2000;
+constexpr int ReloadMs = 3000;
+constexpr int HeartbeatMs = 2000;
+
+constexpr char ErrorIcon[] = ":/prefix/image/error.png";
+constexpr char StoreName[] = "MIROVA";
+constexpr char LastFileKey[] = "lastFilePath";
+
+// What a saved file's name carries of the model, by modelIndex.
+const char *const ModelTokens[] = {"VK300", "VK320", "KV-40M"};
+
+// A file of scene slot 0, or of all seven slots.
+struct SceneFileKind
+{
+    const char *extension;
+    int blocks;
+    char header;
+    int beginMarker;
+    int endMarker;
+};
+
+constexpr SceneFileKind SingleScene{"ktss", BlocksPerSlot, 0x01, 3, 4};
+constexpr SceneFileKind AllScenes{"ktas", 7 * BlocksPerSlot, 0x02, 1, 2};
+
+const SceneFileKind &kindOf(bool allScenes)
+{
+    return allScenes ? AllScenes : SingleScene;
+}
+
+QByteArray headerOf(const SceneFileKind &kind)
+{
+    return QByteArray::fromHex("fd12") + kind.header;
+}
+
+int fileSizeOf(const SceneFileKind &kind)
+{
+    return HeaderBytes + kind.blocks * BlockBytes;
+}
+
+struct FileTexts
+{
+    const char *openTitle;
+    const char *saveTitle;
+    const char *singleFilter;
+    const char *allFilter;
+    const char *wrongSize;
+    const char *wrongHeader;
+    const char *loading;
+    const char *saving;
+    const char *writeFailed;
+    const char *dataError;
+};
+
+const FileTexts fileTexts[LanguageCount] = {
+    {"选择打开的场景文件", "保存场景文件", "场景文件(*.ktss)", "场景文件(*.ktas)", "数据格式不对", "打开数据错误",
+     "更新数据中", "保存数据中", "打开文件失败!", "数据错误!"},
+    {"選擇打開的場景文件", "保存场景文件", "場景文件(*.ktss)", "場景文件(*.ktas)", "數據格式不對", "打開數據錯誤",
+     "更新數據中", "保存數據中", "打開文件失敗!", "數據錯誤!"},
+    {"Select the open scene file", "Save scene file", "scenne file(*.ktss)", "scenne file(*.ktas)",
+     "The data format is incorrect", "Error in opening data", "Updating data", "Saving data",
+     "Failed to open the file!", "Data error!"},
+};
+
+QString textOf(const char *const FileTexts::*text)
+{
+    return currentText(fileTexts, text);
+}
+
+QSettings store()
+{
+    return QSettings(QString::fromLatin1(StoreName), QString::fromLatin1(StoreName));
+}
+
+int byteAt(const QByteArray &buf, int index)
+{
+    return quint8(buf.at(index));
+}
+
+int wordAt(const QByteArray &buf, int first)
+{
+    return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
+}
+
+// Only a regular file of the expected size is read at all, so nothing else (a FIFO) can block.
+QByteArray readWholeFile(const QString &path, int size)
+{
+    const QFileInfo info(path);
+    QFile file(path);
+    if (!info.isFile() || info.size() != size || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool isRecord(int CH)
+{
+    return CH >= 0 && CH < ChannelRecordCount;
+}
+
+} // namespace
+
 void MainWindow::onCallPC()
 {
+    loadSceneFile(false);
 }
 
 void MainWindow::onSavePC()
 {
+    saveSceneFile(false);
 }
 
 void MainWindow::onCallLocal()
 {
+    loadSceneFile(true);
 }
 
 void MainWindow::onSaveLocal()
 {
+    saveSceneFile(true);
 }
 
-void MainWindow::sceneBlockReply(const QByteArray &)
+QString MainWindow::chooseSceneFile(bool save, bool allScenes)
 {
+    const QString extension = QString::fromLatin1(kindOf(allScenes).extension);
+    const QString last = store().value(QString::fromLatin1(LastFileKey)).toString();
+    const QFileInfo lastFile(last);
+    const QString start =
+        !last.isEmpty() && lastFile.isFile() && lastFile.suffix() == extension ? last : QStringLiteral(".") + extension;
+    const QString title = textOf(save ? &FileTexts::saveTitle : &FileTexts::openTitle);
+    const QString filter = textOf(allScenes ? &FileTexts::allFilter : &FileTexts::singleFilter);
+    return save ? QFileDialog::getSaveFileName(this, title, start, filter)
+                : QFileDialog::getOpenFileName(this, title, start, filter);
 }
 
-void MainWindow::sceneBlockWrittenReply(const QByteArray &)
+QString MainWindow::sceneFileNameFor(const QString &chosen, bool allScenes)
 {
+    const QString token =
+        modelIndex >= 0 && modelIndex < int(std::size(ModelTokens)) ? QString::fromLatin1(ModelTokens[modelIndex]) : QString();
+    const int dot = chosen.lastIndexOf(QLatin1Char('.'));
+    // A name without a dot is all stem and gets the file kind's extension.
+    const QString stem = dot < 0 ? chosen : chosen.left(dot);
+    const QString extension = dot < 0 ? QStringLiteral(".") + QString::fromLatin1(kindOf(allScenes).extension) : chosen.mid(dot);
+    if (chosen.contains(token))
+        return stem + extension;
+    return stem + QLatin1Char('_') + token + extension;
+}
+
+void MainWindow::saveSceneFile(bool allScenes)
+{
+    const QString chosen = chooseSceneFile(true, allScenes);
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo info(chosen);
+    // The file is written once, when all its blocks have come: until then an old one stays whole.
+    sceneFilePath = info.absolutePath() + QLatin1Char('/') + sceneFileNameFor(info.fileName(), allScenes);
+    store().setValue(QString::fromLatin1(LastFileKey), sceneFilePath);
+    heartbeatTimer->stop();
+    beginSceneTransfer(allScenes);
+    saveTransferRunning = true;
+    if (allScenes)
+        emit sigsetTime(1, 1);
+    sendSceneBlock(0);
+    progressValue = 0;
+    progressLimit = 0;
+    showWait(textOf(&FileTexts::saving));
+}
+
+void MainWindow::loadSceneFile(bool allScenes)
+{
+    const QString chosen = chooseSceneFile(false, allScenes);
+    QByteArray data;
+    if (chosen.isEmpty() || !acceptSceneFile(chosen, allScenes, data)) {
+        sceneFileName.clear();
+        return;
+    }
+    const SceneFileKind &kind = kindOf(allScenes);
+    beginSceneTransfer(allScenes);
+    transferBlock = data.mid(HeaderBytes);
+    sceneFileName = QFileInfo(chosen).baseName();
+    currentScene = NoScene;
+    loadTransferRunning = true;
+    heartbeatTimer->stop();
+    emit sigsetTime(1, 1);
+    SenderData(0, NoReply, 0x90, -1, -1, kind.beginMarker);
+    const int serial = transferSerial;
+    AllData::waitMs(BeginSettleMs);
+    // A link lost meanwhile has ended the transfer.
+    if (loadTransferRunning && serial == transferSerial) {
+        sendSceneBlock(0);
+        progressValue = 0;
+        progressLimit = 0;
+        showWait(textOf(&FileTexts::loading));
+    }
+    store().setValue(QString::fromLatin1(LastFileKey), chosen);
+}
+
+bool MainWindow::acceptSceneFile(const QString &path, bool allScenes, QByteArray &data)
+{
+    const SceneFileKind &kind = kindOf(allScenes);
+    data = readWholeFile(path, fileSizeOf(kind));
+    DEBUG_POS << "打开的数据大小" << data.size();
+    if (data.size() != fileSizeOf(kind)) {
+        showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongSize));
+        return false;
+    }
+    if (!data.startsWith(headerOf(kind))) {
+        if (!allScenes)
+            DEBUG_POS << "数据格式不对";
+        showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongHeader));
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::beginSceneTransfer(bool allScenes)
+{
+    // A new transfer ends whatever an earlier one still had pending.
+    ++transferSerial;
+    clearSceneTransfer();
+    allScenesTransfer = allScenes;
+}
+
+void MainWindow::sendSceneBlock(int block)
+{
+    requestedBlock = block;
+    if (saveTransferRunning)
+        SenderData(0, 0x50, 0x51, -1, -1, block);
+    else
+        SenderData(0, 0x53, 0x50, -1, -1, block);
+}
+
+void MainWindow::sceneBlockReply(const QByteArray &buf)
+{
+    if (requestedBlock == NoBlock) {
+        DEBUG_POS << "MainWindow::sceneBlockReply late:" << buf.toHex(' ');
+        return;
+    }
+    const int block = buf.size() == BlockReplyBytes
+                          ? BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * byteAt(buf, 2) + byteAt(buf, 3)
+                          : NoBlock;
+    if (block != requestedBlock) {
+        failSceneTransfer(buf);
+        return;
+    }
+    sceneFileBuffer.append(buf.mid(4));
+    const int total = kindOf(allScenesTransfer).blocks;
+    if (block == total - 1) {
+        finishSceneSave();
+        return;
+    }
+    progressValue = block * 100 / total;
+    progressLimit = progressValue;
+    sendSceneBlock(block + 1);
+}
+
+void MainWindow::finishSceneSave()
+{
+    requestedBlock = NoBlock;
+    const bool written = AllData::writeFile(sceneFilePath, headerOf(kindOf(allScenesTransfer)) + sceneFileBuffer);
+    sceneFileBuffer.clear();
+    const int serial = transferSerial;
+    if (waitDialog->isVisible()) {
+        progressValue = 100;
+        progressLimit = 100;
+        AllData::waitMs(SaveEndMs);
+        hideWaitAndTip();
+    }
+    // A link lost during the last wait has ended the transfer already.
+    if (saveTransferRunning && serial == transferSerial) {
+        restoreAfterSceneTransfer();
+        QTimer::singleShot(SaveFlagMs, this, [this, serial] {
+            if (serial == transferSerial)
+                saveTransferRunning = false;
+        });
+    }
+    if (!written)
+        showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::writeFailed));
+}
+
+void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
+{
+    if (requestedBlock == NoBlock) {
+        DEBUG_POS << "MainWindow::sceneBlockWrittenReply late:" << buf.toHex(' ');
+        return;
+    }
+    const SceneFileKind &kind = kindOf(allScenesTransfer);
+    if (buf.size() < WrittenReplyBytes) {
+        failSceneTransfer(buf);
+        return;
+    }
+    const int block = BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * wordAt(buf, 2) + wordAt(buf, 4);
+    // The next block is the one after the device's; it must still lie in the file.
+    if (!transferBlock.isEmpty() && block + 1 >= kind.blocks) {
+        failSceneTransfer(buf);
+        return;
+    }
+    const int progress = block * 20 / kind.blocks;
+    if (progress <= 20) {
+        progressValue = progress;
+        progressLimit = progress;
+    }
+    if (transferBlock.isEmpty())
+        finishSceneLoad();
+    else
+        sendSceneBlock(block + 1);
+}
+
+void MainWindow::finishSceneLoad()
+{
+    requestedBlock = NoBlock;
+    emit sigsetTime(10, 100);
+    SenderData(0, NoReply, 0x90, -1, -1, kindOf(allScenesTransfer).endMarker);
+    progressValue = 20;
+    progressLimit = 20;
+    const int serial = transferSerial;
+    // The reload that shows the loaded scene also brings the heartbeat back.
+    QTimer::singleShot(ReloadMs, this, [this, serial] {
+        if (!loadTransferRunning || serial != transferSerial)
+            return;
+        requestLoadPhase(1);
+        loadTransferRunning = false;
+    });
+}
+
+void MainWindow::failSceneTransfer(const QByteArray &buf)
+{
+    DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.toHex(' ');
+    const bool loading = loadTransferRunning;
+    clearSceneTransfer();
+    if (waitDialog->isVisible())
+        hideWaitAndTip();
+    restoreAfterSceneTransfer();
+    if (loading) {
+        // The device holds only part of the file: the label names no file.
+        sceneFileName.clear();
+        SetScene(currentScene);
+    }
+    showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::dataError));
+}
+
+void MainWindow::clearSceneTransfer()
+{
+    saveTransferRunning = false;
+    loadTransferRunning = false;
+    requestedBlock = NoBlock;
+    sceneFileBuffer.clear();
+    transferBlock.clear();
+}
+
+void MainWindow::abandonSceneTransfers()
+{
+    const bool fastLink = loadTransferRunning || (saveTransferRunning && allScenesTransfer);
+    clearSceneTransfer();
+    if (fastLink)
+        emit sigsetTime(10, 100);
+}
+
+void MainWindow::restoreAfterSceneTransfer()
+{
+    emit sigsetTime(10, 100);
+    heartbeatTimer->start(HeartbeatMs);
+}
+
+bool MainWindow::isDefaultEQ(int CH)
+{
+    if (!isRecord(CH)) {
+        DEBUG_POS << "MainWindow::isDefaultEQ Error:" << CH;
+        return false;
+    }
+    const uint8_t *gain = channelData[CH].curve.gain;
+    return std::all_of(gain, gain + BandCount, [](uint8_t value) { return value == DefaultGain; });
+}
+
+void MainWindow::copyCHData(int fromCH, int toCH)
+{
+    if (!isRecord(fromCH) || !isRecord(toCH)) {
+        DEBUG_POS << "MainWindow::copyCHData Error:" << fromCH << toCH;
+        return;
+    }
+    channelData[toCH].level = channelData[fromCH].level;
+    channelData[toCH].curve = channelData[fromCH].curve;
+    channelData[toCH].eqMode = channelData[fromCH].eqMode;
 }

@@ -281,6 +281,10 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
     case 0x01: case 0x02: case 0x16: case 0x44:
         addressBytes = 1;
         break;
+    case 0x42:
+        // Its first setting byte names the scene a delete removes: two deletes are two scenes.
+        addressBytes = 1;
+        break;
     case 0x20:
         addressBytes = 2;
         break;

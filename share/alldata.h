@@ -205,8 +205,9 @@ public:
     static int scale(int a, int b, int c);
     static int scaledSize(int pixels);
     static void waitMs(int ms);
-    static void writeFile(const QString &fileName, const QByteArray &data);
-    static void writeTextFile(const QString &fileName, const QString &text);
+    // Both write the whole file or leave the old one as it was; true when the new one is in place.
+    static bool writeFile(const QString &fileName, const QByteArray &data);
+    static bool writeTextFile(const QString &fileName, const QString &text);
     static void initDelayTables();
 
     // Command frames to the device and the key of the reply they await.

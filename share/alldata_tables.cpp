@@ -139,18 +139,21 @@ QString offText()
 
 // Scene files: the old file stays whole until the new one is complete.
 template<typename Write>
-void saveWhole(const QString &fileName, Write write)
+bool saveWhole(const QString &fileName, Write write)
 {
     QSaveFile file(fileName);
     // A folder that takes no new files may still hold a writable file.
     file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         DEBUG_POS << "打开文件" << fileName << "失败";
-        return;
+        return false;
     }
     write(file);
-    if (!file.commit())
+    if (!file.commit()) {
         DEBUG_POS << "写入文件" << fileName << "失败";
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -362,14 +365,14 @@ void AllData::waitMs(int ms)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
-void AllData::writeFile(const QString &fileName, const QByteArray &data)
+bool AllData::writeFile(const QString &fileName, const QByteArray &data)
 {
-    saveWhole(fileName, [&data](QSaveFile &file) { file.write(data); });
+    return saveWhole(fileName, [&data](QSaveFile &file) { file.write(data); });
 }
 
-void AllData::writeTextFile(const QString &fileName, const QString &text)
+bool AllData::writeTextFile(const QString &fileName, const QString &text)
 {
-    saveWhole(fileName, [&text](QSaveFile &file) {
+    return saveWhole(fileName, [&text](QSaveFile &file) {
         QTextStream stream(&file);
         stream << text;
     });

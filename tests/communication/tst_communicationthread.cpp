@@ -424,6 +424,9 @@ void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting_data()
     QTest::newRow("equaliser mode, then mode") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff00") << true;
     QTest::newRow("noise gate, then work mode") << Frames{other, deviceSetting(4, 60)} << deviceSetting(6, 1) << false;
     QTest::newRow("noise gate, then noise gate") << Frames{other, deviceSetting(4, 60)} << deviceSetting(4, 61) << true;
+    QTest::newRow("deletes of two scenes") << Frames{other, deviceSetting(0, 80)} << deviceSetting(0, 85) << false;
+    QTest::newRow("the same delete twice") << Frames{other, deviceSetting(0, 82)} << deviceSetting(0, 82) << true;
+    QTest::newRow("delete, then noise gate") << Frames{other, deviceSetting(0, 82)} << deviceSetting(4, 60) << false;
     QTest::newRow("mix of an input, then of that input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 3, 50) << true;
     QTest::newRow("mix of another output") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(4, 3, 100) << false;
     QTest::newRow("mix of another input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 4, 100) << false;

@@ -91,7 +91,7 @@ private slots:
     void waitMsWithNothingToWaitForReturnsAtOnce();
     void writeFileReplacesTheWholeContent();
     void writeTextFileReplacesTheWholeContent();
-    void writeFileIntoAMissingFolderOnlyLogs();
+    void writeFileIntoAMissingFolderFailsAndLogs();
 };
 
 void tst_ValueTables::initTestCase()
@@ -698,8 +698,8 @@ void tst_ValueTables::waitMsWithNothingToWaitForReturnsAtOnce()
 void tst_ValueTables::writeFileReplacesTheWholeContent()
 {
     const QString name = QStringLiteral("scene.ktss");
-    AllData::writeFile(name, QByteArray(300, 'x'));
-    AllData::writeFile(name, QByteArray::fromHex("FD1201"));
+    QVERIFY(AllData::writeFile(name, QByteArray(300, 'x')));
+    QVERIFY(AllData::writeFile(name, QByteArray::fromHex("FD1201")));
     QFile file(name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray::fromHex("FD1201"));
@@ -708,18 +708,18 @@ void tst_ValueTables::writeFileReplacesTheWholeContent()
 void tst_ValueTables::writeTextFileReplacesTheWholeContent()
 {
     const QString name = QStringLiteral("notes.txt");
-    AllData::writeTextFile(name, QStringLiteral("a much longer first text"));
-    AllData::writeTextFile(name, QStringLiteral("短"));
+    QVERIFY(AllData::writeTextFile(name, QStringLiteral("a much longer first text")));
+    QVERIFY(AllData::writeTextFile(name, QStringLiteral("短")));
     QFile file(name);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(file.readAll()), QStringLiteral("短"));
 }
 
-void tst_ValueTables::writeFileIntoAMissingFolderOnlyLogs()
+void tst_ValueTables::writeFileIntoAMissingFolderFailsAndLogs()
 {
     const QString name = QStringLiteral("missing/scene.ktss");
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("打开文件 \"missing/scene.ktss\" 失败$")));
-    AllData::writeFile(name, QByteArrayLiteral("data"));
+    QVERIFY(!AllData::writeFile(name, QByteArrayLiteral("data")));
     QVERIFY(!QFile::exists(name));
 }
 
