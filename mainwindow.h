@@ -176,6 +176,16 @@ private:
     // The show/hide look of a curve button, its icon tinted in the channel's colour.
     void showCurveButton(int CH);
 
+    // A USB device came (0x8000) or went (0x8004), named by its Windows-style path.
+    void handleDeviceChange(int event, const QString &path);
+
+    // Firmware transfer: the start frame, the device's 0x23 messages, the slice frames and the end.
+    void sendFirmwareStart();
+    void firmwareReply(const QByteArray &buf);
+    void sendSlice(int index, int slice);
+    static QByteArray buildUpDataFrame(int index, int slice);
+    void upDateFinished();
+
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
 
@@ -251,6 +261,8 @@ private:
     bool dragging = false;
     QString sceneFilePath;
     QByteArray sceneFileBuffer;
+    // Set while a firmware transfer runs: the device's 0x23 messages count only then.
+    bool firmwareTransferRunning = false;
 };
 
 #endif // MAINWINDOW_H

@@ -7,6 +7,9 @@
 #include <QList>
 
 class QDialog;
+namespace communication {
+class UsbDeviceWatcher;
+}
 
 // The one friend of MainWindow: tests read and set its private state through it.
 class MainWindowProbe
@@ -23,7 +26,10 @@ public:
     int &expectedChannelReplies() const { return m_window.expectedChannelReplies; }
     int &expectedMixReplies() const { return m_window.expectedMixReplies; }
     int &expectedEqReplies() const { return m_window.expectedEqReplies; }
-    const QList<QString> &serialPorts() const { return m_window.serialPorts; }
+    QList<QString> &serialPorts() const { return m_window.serialPorts; }
+    bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
+    int &rebootCount() const { return m_window.rebootCount; }
+    int &flashCount() const { return m_window.flashCount; }
 
     QTimer *connStatusTimer() const { return m_window.connStatusTimer; }
     QTimer *flashTimer() const { return m_window.flashTimer; }
@@ -79,6 +85,10 @@ public:
     static QString getColor(int CH) { return MainWindow::getColor(CH); }
 
     void setupModel() const { m_window.setupModel(); }
+    // The watcher that registerDeviceNotification() started.
+    communication::UsbDeviceWatcher *deviceWatcher() const;
+    void handleDeviceChange(int event, const QString &path) const { m_window.handleDeviceChange(event, path); }
+    static QByteArray buildUpDataFrame(int index, int slice) { return MainWindow::buildUpDataFrame(index, slice); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
 
     // Private slots, for tests that look for their connections.
