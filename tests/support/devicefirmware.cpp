@@ -19,8 +19,14 @@ const QByteArray DeviceFirmware::Ready = QByteArray::fromHex("23010002");
 const QByteArray DeviceFirmware::Written = QByteArray::fromHex("230101bb");
 
 DeviceFirmware::DeviceFirmware(DeviceSimulator &device)
+    : m_device(device)
 {
-    device.setHandler(Command, [this](const QByteArray &frame) { return onFrame(frame); });
+    m_device.setHandler(Command, [this](const QByteArray &frame) { return onFrame(frame); });
+}
+
+DeviceFirmware::~DeviceFirmware()
+{
+    m_device.setHandler(Command, nullptr);
 }
 
 void DeviceFirmware::setSilentAfter(int k)
@@ -76,9 +82,6 @@ void DeviceFirmware::finishRestart()
         QMutexLocker locker(&m_lock);
         m_restarting = false;
         m_silent = false;
-        m_plan.clear();
-        m_chunkCount = -1;
-        m_slices.clear();
     }
     HidApiDouble::setOpenSucceeds(true);
 }
@@ -100,8 +103,12 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     if (m_silent)
         return {};
     const int form = byteAt(body, 1);
-    if (form == 1 && byteAt(body, 2) == 0x00 && byteAt(body, 3) == 0x01)
+    if (form == 1 && byteAt(body, 2) == 0x00 && byteAt(body, 3) == 0x01) {
+        m_plan.clear();
+        m_chunkCount = -1;
+        m_slices.clear();
         return {Ready};
+    }
     if (form == 1 && byteAt(body, 2) == 0x01 && byteAt(body, 3) == 0xBB)
         return {Written};
     if (form == 1 && byteAt(body, 2) == 0x02 && byteAt(body, 3) == 0xAA) {

@@ -11,7 +11,8 @@ class DeviceSimulator;
 // The device's side of a firmware upgrade, answering command 0x23 on a simulator: the start
 // with ready, the count with the first request, each slice with the next request (slices 0,
 // 1, 2 of chunks 0 to N - 1, then chunk N), the end with written, the final acknowledgement
-// with nothing. Then the device restarts: USB opens fail until finishRestart().
+// with nothing. Then the device restarts: USB opens fail until finishRestart(). A start
+// begins a new image.
 class DeviceFirmware
 {
 public:
@@ -19,6 +20,10 @@ public:
     static const QByteArray Written;
 
     explicit DeviceFirmware(DeviceSimulator &device);
+    ~DeviceFirmware();
+
+    DeviceFirmware(const DeviceFirmware &) = delete;
+    DeviceFirmware &operator=(const DeviceFirmware &) = delete;
 
     // Answers nothing more once the running slice number (chunk x 3 + slice) k has come.
     void setSilentAfter(int k);
@@ -32,7 +37,7 @@ public:
     // Every slice frame's chunk, slice and data bytes, in order.
     QList<QPair<QPair<int, int>, QByteArray>> slices() const;
     bool restarting() const;
-    // The device is up again: opens succeed, and a new upgrade starts from nothing.
+    // The device is up again: opens succeed. The image stays until the next start.
     void finishRestart();
 
     static QByteArray request(int index, int slice);
@@ -41,6 +46,7 @@ private:
     QList<QByteArray> onFrame(const QByteArray &frame);
     QList<QByteArray> nextRequest();
 
+    DeviceSimulator &m_device;
     mutable QMutex m_lock;
     int m_silentAfter = -1;
     bool m_silent = false;
