@@ -16,6 +16,14 @@ const Texts *currentTexts(const Texts (&table)[LanguageCount])
     return &table[languageIndex];
 }
 
+// One text of the current language's entry, for a message; empty for any other languageIndex.
+template <typename Texts>
+QString currentText(const Texts (&table)[LanguageCount], const char *const Texts::*text)
+{
+    const Texts *texts = currentTexts(table);
+    return texts ? QString::fromUtf8(texts->*text) : QString();
+}
+
 // A framed dialog shows its title twice: to the system and in its own title bar.
 inline void showTitle(QDialog *dialog, QLabel *titleText, const char *title)
 {
