@@ -1,7 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetext.h"
+#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/updatedialog.h"
 #include "SHOW/waitdialog.h"
@@ -28,13 +28,25 @@ constexpr int RebootTickMs = 1000;
 constexpr int MaxRebootDots = 6;
 constexpr int FlashTicks = 6;
 
-const LanguageTexts WritingText = {"更新文件正在写入,请等待......", "更新文件正在寫入,請等待......",
-                                   "Update file is being written, \nPlease wait......"};
-const LanguageTexts WrittenText = {
-    "文件写入成功,请等待升级完成......", "文件寫入成功,請等待升級完成......",
-    "The file was written successfully,\nPlease wait for the upgrade to complete......"};
-const LanguageTexts SucceededText = {"固件升级成功，等待机器重启", "固件升級成功，等待機器重啓",
-                                     "Firmware upgrade succeeded,Waiting for the machine to restart"};
+struct FirmwareTexts
+{
+    const char *writing;
+    const char *written;
+    const char *succeeded;
+};
+const FirmwareTexts firmwareTexts[LanguageCount] = {
+    {"更新文件正在写入,请等待......", "文件写入成功,请等待升级完成......", "固件升级成功，等待机器重启"},
+    {"更新文件正在寫入,請等待......", "文件寫入成功,請等待升級完成......", "固件升級成功，等待機器重啓"},
+    {"Update file is being written, \nPlease wait......",
+     "The file was written successfully,\nPlease wait for the upgrade to complete......",
+     "Firmware upgrade succeeded,Waiting for the machine to restart"},
+};
+
+QString textOf(const char *const FirmwareTexts::*text)
+{
+    return currentText(firmwareTexts, text);
+}
+
 constexpr char FlashStyle[] = "QPushButton{background-color: rgba(200, 0, 0, 50);}";
 
 int byteAt(const QByteArray &bytes, int at)
@@ -98,11 +110,11 @@ void MainWindow::firmwareReply(const QByteArray &buf)
     } else if (form == 1 && byteAt(buf, 2) == 0 && byteAt(buf, 3) == 2) {
         // Ready: the count, then the wait dialog runs until the transfer ends.
         SenderUpData(FirmwareId, FirmwareId, 2, firmwareSize / 32768, (firmwareSize / ChunkSize) % 256);
-        waitDialog->setText(LanguageText::of(WritingText));
+        waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
     } else if (form == 1 && byteAt(buf, 2) == 1 && byteAt(buf, 3) == 0xBB) {
         SenderUpData(FinalReplyId, FirmwareId, 1, 2, 0xAA);
-        emit sigSetText(LanguageText::of(WrittenText));
+        emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();
     }
 }
@@ -155,7 +167,7 @@ void MainWindow::upDateFinished()
     rebootCount = 0;
     rebootTimer->start(RebootTickMs);
     tipDialog->setTip(1, QStringLiteral(":/prefix/image/updata_success.png"), textWarning,
-                      LanguageText::of(SucceededText), textOK, QString(), QString());
+                      textOf(&FirmwareTexts::succeeded), textOK, QString(), QString());
     // Closed by its button or by the device coming back.
     tipDialog->exec();
     rebootTimer->stop();
@@ -166,7 +178,7 @@ void MainWindow::timeReboot()
     if (rebootCount >= MaxRebootDots)
         rebootCount = 0;
     ++rebootCount;
-    emit sigTipSetText(LanguageText::of(SucceededText) + QString(rebootCount, QLatin1Char('.')));
+    emit sigTipSetText(textOf(&FirmwareTexts::succeeded) + QString(rebootCount, QLatin1Char('.')));
 }
 
 void MainWindow::onTimeoutFlash()

@@ -177,6 +177,7 @@ void MainWindow::showConnectionState(bool connected)
         deviceVersion.clear();
         currentScene = NoScene;
         SetScene(NoScene);
+        firmwareTransferRunning = false;
     }
     progressValue = 0;
     progressLimit = 0;
@@ -205,6 +206,7 @@ void MainWindow::dropInterruptedWork()
     transferBlock.clear();
     sceneFileBuffer.clear();
     reRequestCount = 0;
+    firmwareTransferRunning = false;
 }
 
 void MainWindow::linkLost(const QString &text)
@@ -240,7 +242,7 @@ void MainWindow::CommunicationCheckout(int Checkout)
         break;
     case 4:
     case 5:
-        SenderUpData(0x23, 0x23, 1, 0, 1);
+        sendFirmwareStart();
         break;
     case -2:
         emit ThreadClose();

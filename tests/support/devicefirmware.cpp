@@ -33,6 +33,7 @@ void DeviceFirmware::setSilentAfter(int k)
 {
     QMutexLocker locker(&m_lock);
     m_silentAfter = k;
+    m_silent = false;
 }
 
 void DeviceFirmware::setFirstRequest(int index, int slice)

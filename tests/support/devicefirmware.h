@@ -25,7 +25,8 @@ public:
     DeviceFirmware(const DeviceFirmware &) = delete;
     DeviceFirmware &operator=(const DeviceFirmware &) = delete;
 
-    // Answers nothing more once the running slice number (chunk x 3 + slice) k has come.
+    // Answers nothing more once the running slice number (chunk x 3 + slice) k has come;
+    // -1 never. A silent device talks again.
     void setSilentAfter(int k);
     // Asks for this slice first, before chunk 0; the answer is kept like any other.
     void setFirstRequest(int index, int slice);

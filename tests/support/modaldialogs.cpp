@@ -51,7 +51,8 @@ bool ModalDialogs::eventFilter(QObject *watched, QEvent *event)
         return false;
     const QByteArray className = dialog->metaObject()->className();
     ++m_opened[className];
-    const bool message = className == MessageClass;
+    // A handler given for the message dialog takes the place of the usual answer.
+    const bool message = className == MessageClass && !m_answers.contains(className);
     if (!message && !m_answers.contains(className))
         return false;
     // Shown inside exec(): the timer fires in the dialog's own event loop.

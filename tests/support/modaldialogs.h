@@ -29,7 +29,8 @@ public:
 
     // The result a message gets: 0 its first button, 1 its second, -1 closed.
     void setMessageAnswer(int result);
-    // Runs answer with the dialog from inside its modal run; answer must end the run.
+    // Runs answer with the dialog from inside its modal run; answer must end the run. Given for
+    // the message dialog, it answers messages in place of the usual reading and answer.
     void setAnswer(const char *className, std::function<void(QDialog *)> answer);
 
     QList<Message> messages() const { return m_messages; }

@@ -65,8 +65,10 @@ void tst_MainWindowDetection::initTestCase()
     SerialPortList::setProvider(SerialPortList::Provider([] { return listedPorts; }));
     driver.reset();
     shared = std::make_unique<ProbedWindow>();
-    // The requests of these tests stop at the window: no link opens.
-    QObject::disconnect(&shared->window, SIGNAL(CommunicationStart(quint16,quint16)), nullptr, nullptr);
+    // The window and the link do not meet here: its requests open nothing, and the link's
+    // reports of the time-out test reach only the test.
+    QObject::disconnect(&shared->window, nullptr, driver.link(), nullptr);
+    QObject::disconnect(driver.link(), nullptr, &shared->window, nullptr);
 }
 
 void tst_MainWindowDetection::cleanupTestCase()

@@ -1,10 +1,6 @@
 #include "commandframes.h"
 #include "devicefirmware.h"
-#include "devicesimulator.h"
-#include "linkthreaddriver.h"
-#include "logcapture.h"
-#include "mainwindowprobe.h"
-#include "modalsteps.h"
+#include "loadedwindow.h"
 #include "testenvironment.h"
 
 #include "SHOW/tipdialog.h"
@@ -77,6 +73,51 @@ QList<int> loggedNumbers(const LogCapture &log, const QString &text)
     return numbers;
 }
 
+// The image as the upgrade dialog reads it, from a file in the working folder.
+QString imageFile(const QByteArray &image)
+{
+    const QString path = QStringLiteral("fw%1.bin").arg(image.size());
+    AllData::writeFile(path, image);
+    return path;
+}
+
+// The upgrade dialog gets the file and its update button is pressed.
+void chooseAndUpdate(ModalDialogs &dialogs, const QString &path)
+{
+    dialogs.setAnswer("UpdateDialog", [path](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_address"))->setText(path);
+        auto *update = dialog->findChild<QPushButton *>(QStringLiteral("PB_updata"));
+        QVERIFY(update->isEnabled());
+        QTest::mouseClick(update, Qt::LeftButton);
+    });
+}
+
+// The frames, progress and texts of a whole upgrade of this filled image, in their order.
+QStringList upgradeEvents(const QByteArray &whole)
+{
+    const int chunks = whole.size() / ChunkSize;
+    QStringList expected{firmwareWrite(QByteArray::fromHex("23010001")),
+                         firmwareWrite(QByteArray::fromHex("2302") + char(chunks / 256) + char(chunks))};
+    for (int index = 0; index < chunks; ++index) {
+        const QByteArray chunk = whole.mid(index * ChunkSize, ChunkSize);
+        const QByteArray slices[3] = {chunk.left(50), chunk.mid(50, 50), chunk.mid(100)};
+        for (int slice = 0; slice < 3; ++slice) {
+            const QByteArray head = QByteArray::fromHex("2303") + char(index / 256) + char(index) + char(slice);
+            expected << firmwareWrite(head + slices[slice]) << QStringLiteral("load %1").arg(index * 100 / chunks);
+        }
+    }
+    expected << QStringLiteral("load 100") << firmwareWrite(QByteArray::fromHex("230101bb"))
+             << write(QByteArray::fromHex("55a8ff"), QByteArray::fromHex("aaa804230102aad4"))
+             << QStringLiteral("text The file was written successfully,\nPlease wait for the upgrade to complete......")
+             << QStringLiteral("close") << QStringLiteral("time 10 100");
+    return expected;
+}
+
+QString labelText(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
 } // namespace
 
 class tst_MainWindowFirmware : public QObject
@@ -90,20 +131,21 @@ private slots:
     void cleanup();
     void buildUpDataFrameCutsAChunkIntoItsSlices_data();
     void buildUpDataFrameCutsAChunkIntoItsSlices();
-    void aWholeUpgradeRunsFromTheDialogToTheReconnect();
     void startIsRefusedForAnImageTheCountCannotCarry_data();
     void startIsRefusedForAnImageTheCountCannotCarry();
     void firmwareMessagesOutsideTheirFormOrTransferChangeNothing_data();
     void firmwareMessagesOutsideTheirFormOrTransferChangeNothing();
     void theRebootWaitCountsOneToSixDotsOverAndOver();
     void theModeButtonFlashesThreeTimesThenStops();
+    void aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart();
+    void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
 
 private:
     // Records what the window hands on, as one list in the order it happens.
     void record(MainWindow &window);
 
+    // A window of its own for the cases without a device; it never meets the link.
     std::unique_ptr<ProbedWindow> shared;
-    LinkThreadDriver driver;
     QStringList events;
 };
 
@@ -112,18 +154,19 @@ void tst_MainWindowFirmware::initTestCase()
     languageIndex = 2;
     AllData::setLanguageTexts();
     shared = std::make_unique<ProbedWindow>();
+    CommunicationThread *link = CommunicationThread::getInstance();
+    QObject::disconnect(&shared->window, nullptr, link, nullptr);
+    QObject::disconnect(link, nullptr, &shared->window, nullptr);
     record(shared->window);
 }
 
 void tst_MainWindowFirmware::cleanupTestCase()
 {
     shared.reset();
-    driver.reset();
 }
 
 void tst_MainWindowFirmware::init()
 {
-    driver.reset();
     events.clear();
     firmwareChunks.clear();
     firmwareSize = 0;
@@ -138,8 +181,11 @@ void tst_MainWindowFirmware::cleanup()
 
 void tst_MainWindowFirmware::record(MainWindow &window)
 {
-    connect(&window, &MainWindow::CommunicationWrite, this,
-            [this](const QByteArray &key, const QByteArray &frame) { events << write(key, frame); });
+    connect(&window, &MainWindow::CommunicationWrite, this, [this](const QByteArray &key, const QByteArray &frame) {
+        // The heartbeat runs until the transfer starts.
+        if (key != CommandFrames::HeartbeatKey)
+            events << write(key, frame);
+    });
     connect(&window, &MainWindow::sigSetLoad, this, [this](int value) { events << QStringLiteral("load %1").arg(value); });
     connect(&window, &MainWindow::sigSetText, this, [this](const QString &text) { events << QStringLiteral("text ") + text; });
     connect(&window, &MainWindow::ThreadClose, this, [this] { events << QStringLiteral("close"); });
@@ -180,86 +226,6 @@ void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices()
     QCOMPARE(hex(frame), hex(expected));
     // 59 bytes for slices 0 and 1, 37 for slice 2, 9 without data.
     QCOMPARE(frame.size(), expected.size());
-}
-
-void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReconnect()
-{
-    MainWindowProbe &probe = shared->probe;
-    MainWindow &window = shared->window;
-    DeviceSimulator device;
-    DeviceFirmware firmware(device);
-    window.show();
-    driver.openUsb();
-    const QByteArray image = image300();
-    const QString path = QStringLiteral("fw300.bin");
-    AllData::writeFile(path, image);
-    LogCapture log;
-    QString writingText;
-    connect(&window, &MainWindow::sigSetLoad, this, [&] {
-        if (writingText.isEmpty())
-            writingText = probe.waitDialog()->findChild<QLabel *>(QStringLiteral("label"))->text();
-    });
-    QString shownTitle, shownText;
-    bool rebootTimerRan = false, dialogsClosed = false, transferEnded = false;
-    qint64 arrivalAt = 0;
-    QElapsedTimer clock;
-    clock.start();
-
-    ModalSteps steps;
-    steps.then("UpdateDialog",
-               [&](QWidget *dialog) {
-                   dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_address"))->setText(path);
-                   auto *update = dialog->findChild<QPushButton *>(QStringLiteral("PB_updata"));
-                   QVERIFY(update->isEnabled());
-                   QTest::mouseClick(update, Qt::LeftButton);
-               })
-        .then("TipDialog", [&](QWidget *tip) {
-            shownTitle = tip->findChild<QLabel *>(QStringLiteral("label_tip"))->text();
-            shownText = tip->findChild<QLabel *>(QStringLiteral("label_text"))->text();
-            rebootTimerRan = probe.rebootTimer()->isActive() && probe.rebootTimer()->interval() == 1000;
-            dialogsClosed = !probe.waitDialog()->isVisible() && !probe.updateDialog()->isVisible();
-            transferEnded = !probe.firmwareTransferRunning() && window.isEnabled();
-            // The device restarts; it is on USB again when udev reports its node.
-            QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
-            firmware.finishRestart();
-            arrivalAt = clock.elapsed();
-            probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
-        });
-
-    probe.actionFirmware()->trigger();
-
-    QVERIFY(steps.allAnswered());
-    QTRY_VERIFY(CommunicationThread::isConnected);
-    const QByteArray whole = filled(image);
-    QStringList expected{firmwareWrite(QByteArray::fromHex("23010001")), firmwareWrite(QByteArray::fromHex("23020004"))};
-    for (int index = 0; index < 4; ++index) {
-        const QByteArray chunk = whole.mid(index * ChunkSize, ChunkSize);
-        const QByteArray slices[3] = {chunk.left(50), chunk.mid(50, 50), chunk.mid(100)};
-        for (int slice = 0; slice < 3; ++slice) {
-            const QByteArray head = QByteArray::fromHex("2303") + char(0) + char(index) + char(slice);
-            expected << firmwareWrite(head + slices[slice]) << QStringLiteral("load %1").arg(index * 25);
-        }
-    }
-    expected << QStringLiteral("load 100") << firmwareWrite(QByteArray::fromHex("230101bb"))
-             << write(QByteArray::fromHex("55a8ff"), QByteArray::fromHex("aaa804230102aad4"))
-             << QStringLiteral("text The file was written successfully,\nPlease wait for the upgrade to complete......")
-             << QStringLiteral("close") << QStringLiteral("time 10 100") << QStringLiteral("start 28e9 128a");
-    QCOMPARE(events, expected);
-    QCOMPARE(hex(device.receivedFrames().first()), QStringLiteral("aaa8042301000129"));
-    QCOMPARE(firmware.image(), whole);
-
-    QCOMPARE(writingText, QStringLiteral("Update file is being written, \nPlease wait......"));
-    QCOMPARE(loggedNumbers(log, QStringLiteral("更新批数")), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
-    QCOMPARE(loggedNumbers(log, QStringLiteral("发送结束")), QList<int>{4});
-    QCOMPARE(shownTitle, QStringLiteral("Warning"));
-    QVERIFY2(shownText == Succeeded || shownText.startsWith(Succeeded + QLatin1Char('.')), qPrintable(shownText));
-    QVERIFY(rebootTimerRan);
-    QVERIFY(dialogsClosed);
-    QVERIFY(transferEnded);
-    // The arrival closed the message and stopped the dots; the new link opened 500 ms later.
-    QVERIFY(!probe.tipDialog()->isVisible());
-    QVERIFY(!probe.rebootTimer()->isActive());
-    QVERIFY(clock.elapsed() - arrivalAt >= 500);
 }
 
 void tst_MainWindowFirmware::startIsRefusedForAnImageTheCountCannotCarry_data()
@@ -378,6 +344,125 @@ void tst_MainWindowFirmware::theModeButtonFlashesThreeTimesThenStops()
 
     QCOMPARE(styles, (QStringList{red, QString(), red, QString(), red, QString(), QString()}));
     QVERIFY(!probe.flashTimer()->isActive());
+}
+
+void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    record(w.window());
+    const QByteArray image = image300();
+    chooseAndUpdate(w.dialogs(), imageFile(image));
+    QString writingText;
+    connect(&w.window(), &MainWindow::sigSetLoad, this, [&] {
+        if (writingText.isEmpty())
+            writingText = labelText(probe.waitDialog(), "label");
+    });
+    QString title, text;
+    bool rebootWaitRuns = false, dialogsClosed = false, transferEnded = false;
+    const int heartbeatsBefore = w.device().heartbeats();
+    QElapsedTimer arrival;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        title = labelText(tip, "label_tip");
+        text = labelText(tip, "label_text");
+        rebootWaitRuns = probe.rebootTimer()->isActive() && probe.rebootTimer()->interval() == 1000;
+        dialogsClosed = !probe.waitDialog()->isVisible() && !probe.updateDialog()->isVisible();
+        transferEnded = !probe.firmwareTransferRunning() && w.window().isEnabled();
+        // The device restarts; it is on USB again when udev reports its node.
+        QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+        firmware.finishRestart();
+        arrival.start();
+        probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+    });
+
+    probe.actionFirmware()->trigger();
+
+    // The arrival closed the message, stopped the dots and asked for the link 500 ms later.
+    QVERIFY(arrival.elapsed() >= 500);
+    QVERIFY(!probe.tipDialog()->isVisible());
+    QVERIFY(!probe.rebootTimer()->isActive());
+    const QByteArray whole = filled(image);
+    const int restart = events.indexOf(QStringLiteral("start 28e9 128a"));
+    QVERIFY(restart > 0);
+    QCOMPARE(events.mid(0, restart), upgradeEvents(whole));
+    QCOMPARE(firmware.image(), whole);
+    QCOMPARE(writingText, QStringLiteral("Update file is being written, \nPlease wait......"));
+    QCOMPARE(loggedNumbers(w.log(), QStringLiteral("更新批数")), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    QCOMPARE(loggedNumbers(w.log(), QStringLiteral("发送结束")), QList<int>{4});
+    QCOMPARE(title, QStringLiteral("Warning"));
+    // Shown without dots until the first second has passed.
+    QVERIFY2(text == Succeeded || text.startsWith(Succeeded + QLatin1Char('.')), qPrintable(text));
+    QVERIFY(rebootWaitRuns);
+    QVERIFY(dialogsClosed);
+    QVERIFY(transferEnded);
+    // The device is loaded again, and the heartbeat is back.
+    QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+    QCOMPARE(events.value(restart + 1), write(QByteArray::fromHex("55a870"), AllData::buildFrame(0xF0, -1, -1, 0, 255, 255)));
+    QVERIFY(w.modelDifferences().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().heartbeats() > heartbeatsBefore, 5000);
+}
+
+void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    const QByteArray image = image300();
+    chooseAndUpdate(w.dialogs(), imageFile(image));
+    firmware.setSilentAfter(4);
+    QString lostText;
+    bool waitClosed = false, flagCleared = false;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        lostText = labelText(tip, "label_text");
+        waitClosed = !probe.waitDialog()->isVisible();
+        flagCleared = !probe.firmwareTransferRunning();
+        tip->done(0);
+        // The user gives up on the upgrade dialog.
+        QTimer::singleShot(0, probe.updateDialog(), [&probe] {
+            QTest::mouseClick(probe.updateDialog()->findChild<QPushButton *>(QStringLiteral("PB_cancel")), Qt::LeftButton);
+        });
+    });
+
+    probe.actionFirmware()->trigger();
+
+    QCOMPARE(lostText, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QVERIFY(waitClosed);
+    QVERIFY(flagCleared);
+    QVERIFY(!CommunicationThread::isConnected);
+
+    // Connected again, a request the device still had in mind is only logged.
+    QVERIFY(w.clickConnect());
+    record(w.window());
+    w.log().clear();
+    w.device().answer({DeviceFirmware::request(2, 1)});
+    QTRY_COMPARE(w.log().linesWith(QStringLiteral("0x23 未在升级")).count(), 1);
+    QCOMPARE(events, QStringList());
+
+    // The next upgrade starts from nothing; a request for slice 3 gets a frame without data.
+    firmware.setSilentAfter(-1);
+    firmware.setFirstRequest(0, 3);
+    bool rebootWaitRan = false;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        rebootWaitRan = probe.rebootTimer()->isActive();
+        QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("pushButton_1")), Qt::LeftButton);
+    });
+    probe.actionFirmware()->trigger();
+
+    QVERIFY(rebootWaitRan);
+    QVERIFY(!probe.rebootTimer()->isActive());
+    QCOMPARE(firmware.image(), filled(image));
+    const auto slices = firmware.slices();
+    QCOMPARE(slices.size(), 13);
+    QCOMPARE(slices.first().first, qMakePair(0, 3));
+    QVERIFY(slices.first().second.isEmpty());
+    // Closed by its button, the message leaves the reconnect to the device's arrival.
+    QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+    firmware.finishRestart();
+    probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowFirmware)
