@@ -321,6 +321,15 @@ private:
     bool acceptRecoverClick(const QTime &now);
     bool acceptClick(const QTime &now, int guardMs);
 
+    // A USB device came (0x8000) or went (0x8004), named by its Windows-style path.
+    void handleDeviceChange(int event, const QString &path);
+
+    // Firmware transfer: the start frame, the device's 0x23 messages, the slice frames and the end.
+    void sendFirmwareStart();
+    void sendSlice(int index, int slice);
+    static QByteArray buildUpDataFrame(int index, int slice);
+    void upDateFinished();
+
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
 
@@ -400,6 +409,8 @@ private:
     int requestedBlock = -1;
     // Counts the scene transfers begun, so a delayed step acts only for its own.
     int transferSerial = 0;
+    // Set while a firmware transfer runs: the device's 0x23 messages count only then.
+    bool firmwareTransferRunning = false;
 };
 
 #endif // MAINWINDOW_H

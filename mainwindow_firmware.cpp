@@ -1,21 +1,192 @@
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
+
+#include "SHOW/languagetexts.h"
+#include "SHOW/tipdialog.h"
+#include "SHOW/updatedialog.h"
+#include "SHOW/waitdialog.h"
+#include "share/alldata.h"
+#include "share/debugpos.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int FirmwareId = 0x23;
+// The final acknowledgement waits for a reply that never comes.
+constexpr int FinalReplyId = 0xFF;
+constexpr int ChunkSize = 128;
+constexpr int SliceSize = 50;
+constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
+// The count travels as two bytes, and a byte of 255 is left out of the frame.
+constexpr int MaxChunkCount = 255 * 256;
+// Payload lengths: 23 01 xx xx for ready and written, 23 03 Ih Il s for a request.
+constexpr int StatusLength = 4;
+constexpr int RequestLength = 5;
+constexpr int EndFrameWaitMs = 200;
+constexpr int RebootTickMs = 1000;
+constexpr int MaxRebootDots = 6;
+constexpr int FlashTicks = 6;
+
+struct FirmwareTexts
+{
+    const char *writing;
+    const char *written;
+    const char *succeeded;
+};
+const FirmwareTexts firmwareTexts[LanguageCount] = {
+    {"更新文件正在写入,请等待......", "文件写入成功,请等待升级完成......", "固件升级成功，等待机器重启"},
+    {"更新文件正在寫入,請等待......", "文件寫入成功,請等待升級完成......", "固件升級成功，等待機器重啓"},
+    {"Update file is being written, \nPlease wait......",
+     "The file was written successfully,\nPlease wait for the upgrade to complete......",
+     "Firmware upgrade succeeded,Waiting for the machine to restart"},
+};
+
+QString textOf(const char *const FirmwareTexts::*text)
+{
+    return currentText(firmwareTexts, text);
+}
+
+constexpr char FlashStyle[] = "QPushButton{background-color: rgba(200, 0, 0, 50);}";
+
+int byteAt(const QByteArray &bytes, int at)
+{
+    return quint8(bytes.at(at));
+}
+
+// AA A8, the body's length, the body, the sum of both.
+QByteArray commandFrame(const QByteArray &body)
+{
+    quint8 sum = quint8(body.size());
+    for (char byte : body)
+        sum += quint8(byte);
+    QByteArray frame("\xAA\xA8", 2);
+    frame.append(char(body.size()));
+    frame.append(body);
+    frame.append(char(sum));
+    return frame;
+}
+
+} // namespace
 
 void MainWindow::onUpdata()
 {
+    updateDialog->setTextUI();
+    updateDialog->exec();
 }
 
 void MainWindow::onUpDate_Start()
 {
+    const int chunkCount = firmwareChunks.size();
+    if (chunkCount == 0 || chunkCount != firmwareSize / ChunkSize || chunkCount >= MaxChunkCount) {
+        DEBUG_POS << "MainWindow::onUpDate_Start Error:" << chunkCount << firmwareSize;
+        // The dialog has just sped the link up for a transfer that does not come.
+        emit sigsetTime(10, 100);
+        return;
+    }
+    heartbeatTimer->stop();
+    sendFirmwareStart();
 }
 
-void MainWindow::onTimeoutFlash()
+void MainWindow::sendFirmwareStart()
 {
+    firmwareTransferRunning = true;
+    SenderUpData(FirmwareId, FirmwareId, 1, 0, 1);
+}
+
+void MainWindow::firmwareReply(const QByteArray &buf)
+{
+    if (buf.size() < StatusLength || (byteAt(buf, 1) == 3 && buf.size() < RequestLength)) {
+        DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.size() << buf.toHex(' ');
+        return;
+    }
+    if (!firmwareTransferRunning) {
+        DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
+        return;
+    }
+    const int form = byteAt(buf, 1);
+    if (form == 3) {
+        sendSlice(byteAt(buf, 2) * 256 + byteAt(buf, 3), byteAt(buf, 4));
+    } else if (form == 1 && byteAt(buf, 2) == 0 && byteAt(buf, 3) == 2) {
+        // Ready: the count, then the wait dialog runs until the transfer ends.
+        SenderUpData(FirmwareId, FirmwareId, 2, firmwareSize / 32768, (firmwareSize / ChunkSize) % 256);
+        waitDialog->setText(textOf(&FirmwareTexts::writing));
+        waitDialog->exec();
+    } else if (form == 1 && byteAt(buf, 2) == 1 && byteAt(buf, 3) == 0xBB) {
+        SenderUpData(FinalReplyId, FirmwareId, 1, 2, 0xAA);
+        emit sigSetText(textOf(&FirmwareTexts::written));
+        upDateFinished();
+    }
+}
+
+void MainWindow::sendSlice(int index, int slice)
+{
+    DEBUG_POS << "更新批数" << index * 3 + slice;
+    const int chunkCount = firmwareChunks.size();
+    // A chunk past the last one means that the device has the whole image.
+    if (index >= chunkCount) {
+        DEBUG_POS << "发送结束" << index;
+        emit sigSetLoad(100);
+        AllData::waitMs(EndFrameWaitMs);
+        SenderUpData(FirmwareId, FirmwareId, 1, 1, 0xBB);
+        return;
+    }
+    emit CommunicationWrite(AllData::replyKey(FirmwareId), buildUpDataFrame(index, slice));
+    emit sigSetLoad(AllData::scale(index, chunkCount, 100));
+}
+
+QByteArray MainWindow::buildUpDataFrame(int index, int slice)
+{
+    QByteArray body;
+    body.append(char(FirmwareId));
+    body.append(char(0x03));
+    body.append(char(index / 256));
+    body.append(char(index));
+    body.append(char(slice));
+    if (index >= 0 && index < firmwareChunks.size()) {
+        const QByteArray &chunk = firmwareChunks.at(index);
+        if (slice == 0 || slice == 1)
+            body.append(chunk.mid(slice * SliceSize, SliceSize));
+        else if (slice == 2)
+            body.append(chunk.mid(2 * SliceSize, LastSliceSize));
+    }
+    return commandFrame(body);
+}
+
+void MainWindow::upDateFinished()
+{
+    firmwareTransferRunning = false;
+    // After the final acknowledgement, which reaches the link thread first.
+    emit ThreadClose();
+    emit sigsetTime(10, 100);
+    if (waitDialog->isVisible())
+        waitDialog->dialogHide();
+    setEnabled(true);
+    updateDialog->setEnabled(true);
+    updateDialog->close();
+    rebootCount = 0;
+    rebootTimer->start(RebootTickMs);
+    tipDialog->setTip(1, QStringLiteral(":/prefix/image/updata_success.png"), textWarning,
+                      textOf(&FirmwareTexts::succeeded), textOK, QString(), QString());
+    // Closed by its button or by the device coming back.
+    tipDialog->exec();
+    rebootTimer->stop();
 }
 
 void MainWindow::timeReboot()
 {
+    if (rebootCount >= MaxRebootDots)
+        rebootCount = 0;
+    ++rebootCount;
+    emit sigTipSetText(textOf(&FirmwareTexts::succeeded) + QString(rebootCount, QLatin1Char('.')));
 }
 
-void MainWindow::firmwareReply(const QByteArray &)
+void MainWindow::onTimeoutFlash()
 {
+    if (flashCount >= FlashTicks) {
+        flashTimer->stop();
+        return;
+    }
+    ui->pushButton_Mode->setStyleSheet(flashCount % 2 ? QString() : QString::fromLatin1(FlashStyle));
+    ++flashCount;
 }

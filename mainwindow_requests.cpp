@@ -199,6 +199,7 @@ void MainWindow::showConnectionState(bool connected)
         currentScene = NoScene;
         SetScene(NoScene);
         abandonSceneTransfers();
+        firmwareTransferRunning = false;
     }
     progressValue = 0;
     progressLimit = 0;
@@ -224,6 +225,7 @@ void MainWindow::dropInterruptedWork()
     setEnabled(true);
     abandonSceneTransfers();
     reRequestCount = 0;
+    firmwareTransferRunning = false;
 }
 
 void MainWindow::linkLost(const QString &text)
@@ -259,7 +261,7 @@ void MainWindow::CommunicationCheckout(int Checkout)
         break;
     case 4:
     case 5:
-        SenderUpData(0x23, 0x23, 1, 0, 1);
+        sendFirmwareStart();
         break;
     case -2:
         emit ThreadClose();

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the Debian packages the build and the tests need, only when missing.
 set -e
-PACKAGES="cmake g++ make pkg-config qtbase5-dev libqt5serialport5-dev libhidapi-dev \
+PACKAGES="cmake g++ make pkg-config qtbase5-dev libqt5serialport5-dev libhidapi-dev libudev-dev \
 socat xvfb xauth fonts-noto-cjk fonts-tlwg-norasi python3"
 missing=""
 for p in $PACKAGES; do

@@ -9,6 +9,7 @@
 #include "SHOW/updatedialog.h"
 #include "SHOW/updatingdialog.h"
 #include "SHOW/waitdialog.h"
+#include "communication/usbdevicewatcher.h"
 
 MainWindowProbe::MainWindowProbe(MainWindow &window)
     : m_window(window)
@@ -20,4 +21,9 @@ QList<QDialog *> MainWindowProbe::dialogs() const
     return {m_window.waitDialog,     m_window.updatingDialog, m_window.updateDialog,
             m_window.tipDialog,      m_window.remixedWindows, m_window.aboutWindows,
             m_window.sceneWindows,   m_window.advancedWindows, m_window.linkWindows};
+}
+
+communication::UsbDeviceWatcher *MainWindowProbe::deviceWatcher() const
+{
+    return m_window.findChild<communication::UsbDeviceWatcher *>(QString(), Qt::FindDirectChildrenOnly);
 }

@@ -7,6 +7,9 @@
 #include <QList>
 
 class QDialog;
+namespace communication {
+class UsbDeviceWatcher;
+}
 
 // The one friend of MainWindow: tests read and set its private state through it.
 class MainWindowProbe
@@ -23,7 +26,7 @@ public:
     int &expectedChannelReplies() const { return m_window.expectedChannelReplies; }
     int &expectedMixReplies() const { return m_window.expectedMixReplies; }
     int &expectedEqReplies() const { return m_window.expectedEqReplies; }
-    const QList<QString> &serialPorts() const { return m_window.serialPorts; }
+    QList<QString> &serialPorts() const { return m_window.serialPorts; }
     int &progressValue() const { return m_window.progressValue; }
     int &progressLimit() const { return m_window.progressLimit; }
     int &reRequestCount() const { return m_window.reRequestCount; }
@@ -32,6 +35,9 @@ public:
     bool &loadTransferRunning() const { return m_window.loadTransferRunning; }
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
     QByteArray &sceneFileBuffer() const { return m_window.sceneFileBuffer; }
+    bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
+    int &rebootCount() const { return m_window.rebootCount; }
+    int &flashCount() const { return m_window.flashCount; }
 
     // The link thread's two signals, as if they had arrived.
     void communicationData(const QByteArray &buf) const { m_window.CommunicationData(buf); }
@@ -97,6 +103,10 @@ public:
     static QString getColor(int CH) { return MainWindow::getColor(CH); }
 
     void setupModel() const { m_window.setupModel(); }
+    // The watcher that registerDeviceNotification() started.
+    communication::UsbDeviceWatcher *deviceWatcher() const;
+    void handleDeviceChange(int event, const QString &path) const { m_window.handleDeviceChange(event, path); }
+    static QByteArray buildUpDataFrame(int index, int slice) { return MainWindow::buildUpDataFrame(index, slice); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
 
     // Private slots, for tests that look for their connections.

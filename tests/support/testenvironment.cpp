@@ -1,5 +1,6 @@
 #include "testenvironment.h"
 
+#include "communication/usbdevicewatcher.h"
 #include "share/imageresources.h"
 
 #include <QDir>
@@ -25,6 +26,8 @@ TestEnvironment::TestEnvironment()
     QFile::setPermissions(m_dir.path() + QStringLiteral("/.runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     // The program registers its pictures before anything else runs; so does every test.
     ImageResources::init();
+    // Device arrivals come from the tests, never from the host's udev.
+    communication::UsbDeviceWatcher::setMonitorEnabled(false);
     if (!QDir::setCurrent(m_dir.path())) {
         std::fprintf(stderr, "cannot enter the temporary working folder\n");
         std::exit(1);

@@ -1,0 +1,469 @@
+#include "commandframes.h"
+#include "devicefirmware.h"
+#include "loadedwindow.h"
+#include "testenvironment.h"
+
+#include "SHOW/tipdialog.h"
+#include "SHOW/updatedialog.h"
+#include "SHOW/waitdialog.h"
+#include "communication/communicationthread.h"
+#include "communication/usbdevicewatcher.h"
+#include "share/alldata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+using communication::CommunicationThread;
+
+namespace {
+
+constexpr int ChunkSize = 128;
+const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
+const QString Succeeded = QStringLiteral("Firmware upgrade succeeded,Waiting for the machine to restart");
+
+// 300 bytes that carry the model marker; the dialog fills them up to 512.
+QByteArray image300()
+{
+    QByteArray image;
+    for (int i = 0; i < 300; ++i)
+        image.append(char(i * 7 + 1));
+    image.replace(20, 14, "KV-40M V1.2.40");
+    return image;
+}
+
+QByteArray filled(const QByteArray &image)
+{
+    return image + QByteArray((256 - image.size() % 256) % 256, char(0xFF));
+}
+
+QList<QByteArray> chunksOf(const QByteArray &image)
+{
+    QList<QByteArray> chunks;
+    for (int at = 0; at < image.size(); at += ChunkSize)
+        chunks << image.mid(at, ChunkSize);
+    return chunks;
+}
+
+QString hex(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.toHex());
+}
+
+QString write(const QByteArray &key, const QByteArray &frame)
+{
+    return QStringLiteral("write %1 %2").arg(hex(key), hex(frame));
+}
+
+QString firmwareWrite(const QByteArray &body)
+{
+    return write(QByteArray::fromHex("55a823"), CommandFrames::frame(body));
+}
+
+// The numbers a log line ends with, for every line that holds text.
+QList<int> loggedNumbers(const LogCapture &log, const QString &text)
+{
+    QList<int> numbers;
+    for (const QString &line : log.linesWith(text))
+        numbers << line.section(QLatin1Char(' '), -1).toInt();
+    return numbers;
+}
+
+// The image as the upgrade dialog reads it, from a file in the working folder.
+QString imageFile(const QByteArray &image)
+{
+    const QString path = QStringLiteral("fw%1.bin").arg(image.size());
+    AllData::writeFile(path, image);
+    return path;
+}
+
+// The upgrade dialog gets the file and its update button is pressed.
+void chooseAndUpdate(ModalDialogs &dialogs, const QString &path)
+{
+    dialogs.setAnswer("UpdateDialog", [path](QDialog *dialog) {
+        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_address"))->setText(path);
+        auto *update = dialog->findChild<QPushButton *>(QStringLiteral("PB_updata"));
+        QVERIFY(update->isEnabled());
+        QTest::mouseClick(update, Qt::LeftButton);
+    });
+}
+
+// The frames, progress and texts of a whole upgrade of this filled image, in their order.
+QStringList upgradeEvents(const QByteArray &whole)
+{
+    const int chunks = whole.size() / ChunkSize;
+    QStringList expected{firmwareWrite(QByteArray::fromHex("23010001")),
+                         firmwareWrite(QByteArray::fromHex("2302") + char(chunks / 256) + char(chunks))};
+    for (int index = 0; index < chunks; ++index) {
+        const QByteArray chunk = whole.mid(index * ChunkSize, ChunkSize);
+        const QByteArray slices[3] = {chunk.left(50), chunk.mid(50, 50), chunk.mid(100)};
+        for (int slice = 0; slice < 3; ++slice) {
+            const QByteArray head = QByteArray::fromHex("2303") + char(index / 256) + char(index) + char(slice);
+            expected << firmwareWrite(head + slices[slice]) << QStringLiteral("load %1").arg(index * 100 / chunks);
+        }
+    }
+    expected << QStringLiteral("load 100") << firmwareWrite(QByteArray::fromHex("230101bb"))
+             << write(QByteArray::fromHex("55a8ff"), QByteArray::fromHex("aaa804230102aad4"))
+             << QStringLiteral("text The file was written successfully,\nPlease wait for the upgrade to complete......")
+             << QStringLiteral("close") << QStringLiteral("time 10 100");
+    return expected;
+}
+
+QString labelText(QWidget *dialog, const char *name)
+{
+    return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+} // namespace
+
+class tst_MainWindowFirmware : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void buildUpDataFrameCutsAChunkIntoItsSlices_data();
+    void buildUpDataFrameCutsAChunkIntoItsSlices();
+    void startIsRefusedForAnImageTheCountCannotCarry_data();
+    void startIsRefusedForAnImageTheCountCannotCarry();
+    void firmwareMessagesOutsideTheirFormOrTransferChangeNothing_data();
+    void firmwareMessagesOutsideTheirFormOrTransferChangeNothing();
+    void theRebootWaitCountsOneToSixDotsOverAndOver();
+    void theModeButtonFlashesThreeTimesThenStops();
+    void aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart();
+    void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
+
+private:
+    // Records what the window hands on, as one list in the order it happens.
+    void record(MainWindow &window);
+
+    // A window of its own for the cases without a device; it never meets the link.
+    std::unique_ptr<ProbedWindow> shared;
+    QStringList events;
+};
+
+void tst_MainWindowFirmware::initTestCase()
+{
+    languageIndex = 2;
+    AllData::setLanguageTexts();
+    shared = std::make_unique<ProbedWindow>();
+    CommunicationThread *link = CommunicationThread::getInstance();
+    QObject::disconnect(&shared->window, nullptr, link, nullptr);
+    QObject::disconnect(link, nullptr, &shared->window, nullptr);
+    record(shared->window);
+}
+
+void tst_MainWindowFirmware::cleanupTestCase()
+{
+    shared.reset();
+}
+
+void tst_MainWindowFirmware::init()
+{
+    events.clear();
+    firmwareChunks.clear();
+    firmwareSize = 0;
+    shared->probe.firmwareTransferRunning() = false;
+}
+
+void tst_MainWindowFirmware::cleanup()
+{
+    shared->probe.tipDialog()->hide();
+    shared->probe.rebootTimer()->stop();
+}
+
+void tst_MainWindowFirmware::record(MainWindow &window)
+{
+    connect(&window, &MainWindow::CommunicationWrite, this, [this](const QByteArray &key, const QByteArray &frame) {
+        // The heartbeat runs until the transfer starts.
+        if (key != CommandFrames::HeartbeatKey)
+            events << write(key, frame);
+    });
+    connect(&window, &MainWindow::sigSetLoad, this, [this](int value) { events << QStringLiteral("load %1").arg(value); });
+    connect(&window, &MainWindow::sigSetText, this, [this](const QString &text) { events << QStringLiteral("text ") + text; });
+    connect(&window, &MainWindow::ThreadClose, this, [this] { events << QStringLiteral("close"); });
+    connect(&window, &MainWindow::sigsetTime, this,
+            [this](int readMs, int writeMs) { events << QStringLiteral("time %1 %2").arg(readMs).arg(writeMs); });
+    connect(&window, qOverload<quint16, quint16>(&MainWindow::CommunicationStart), this,
+            [this](quint16 vid, quint16 pid) { events << QStringLiteral("start %1 %2").arg(vid, 0, 16).arg(pid, 0, 16); });
+}
+
+void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("slice");
+    QTest::addColumn<QByteArray>("expected");
+    const QList<QByteArray> chunks = chunksOf(filled(image300()));
+    const auto body = [](const char *head, const QByteArray &data = QByteArray()) {
+        return CommandFrames::frame(QByteArray::fromHex(head) + data);
+    };
+    QTest::newRow("slice 0") << 1 << 0 << body("2303000100", chunks[1].left(50));
+    QTest::newRow("slice 1") << 1 << 1 << body("2303000101", chunks[1].mid(50, 50));
+    QTest::newRow("slice 2") << 3 << 2 << body("2303000302", chunks[3].mid(100));
+    QTest::newRow("slice 3") << 0 << 3 << body("2303000003");
+    QTest::newRow("slice 200") << 2 << 200 << body("23030002c8");
+    QTest::newRow("index at the chunk count") << 4 << 0 << body("2303000400");
+    QTest::newRow("index past the chunk count") << 9 << 1 << body("2303000901");
+    QTest::newRow("high index byte") << 0x012C << 2 << body("2303012c02");
+}
+
+void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices()
+{
+    QFETCH(int, index);
+    QFETCH(int, slice);
+    QFETCH(QByteArray, expected);
+    firmwareChunks = chunksOf(filled(image300()));
+
+    const QByteArray frame = MainWindowProbe::buildUpDataFrame(index, slice);
+
+    QCOMPARE(hex(frame), hex(expected));
+    // 59 bytes for slices 0 and 1, 37 for slice 2, 9 without data.
+    QCOMPARE(frame.size(), expected.size());
+}
+
+void tst_MainWindowFirmware::startIsRefusedForAnImageTheCountCannotCarry_data()
+{
+    QTest::addColumn<int>("chunks");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("no chunk") << 0 << 0 << false;
+    QTest::newRow("size of more chunks") << 4 << 1024 << false;
+    QTest::newRow("size of fewer chunks") << 4 << 256 << false;
+    QTest::newRow("count with a byte of 255") << 65280 << 65280 * ChunkSize << false;
+    QTest::newRow("largest count") << 65278 << 65278 * ChunkSize << true;
+    QTest::newRow("two chunks") << 2 << 256 << true;
+}
+
+void tst_MainWindowFirmware::startIsRefusedForAnImageTheCountCannotCarry()
+{
+    QFETCH(int, chunks);
+    QFETCH(int, size);
+    QFETCH(bool, starts);
+    MainWindowProbe &probe = shared->probe;
+    for (int i = 0; i < chunks; ++i)
+        firmwareChunks << QByteArray(ChunkSize, char(i));
+    firmwareSize = size;
+    probe.heartbeatTimer()->start(2000);
+    LogCapture log;
+
+    emit probe.updateDialog()->UpDate_Start();
+
+    QCOMPARE(events, starts ? QStringList{firmwareWrite(QByteArray::fromHex("23010001"))}
+                            : QStringList{QStringLiteral("time 10 100")});
+    QCOMPARE(probe.firmwareTransferRunning(), starts);
+    QCOMPARE(probe.heartbeatTimer()->isActive(), !starts);
+    QCOMPARE(log.linesWith(QStringLiteral("MainWindow::onUpDate_Start Error:")).count(), starts ? 0 : 1);
+    probe.heartbeatTimer()->stop();
+}
+
+void tst_MainWindowFirmware::firmwareMessagesOutsideTheirFormOrTransferChangeNothing_data()
+{
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<QString>("logged");
+    const QString ignored = QStringLiteral("0x23 未在升级");
+    const QString tooShort = QStringLiteral("MainWindow::CommunicationData Error: 3");
+    QTest::newRow("ready while idle") << false << DeviceFirmware::Ready << ignored;
+    QTest::newRow("request while idle") << false << DeviceFirmware::request(0, 0) << ignored;
+    QTest::newRow("end request while idle") << false << DeviceFirmware::request(4, 0) << ignored;
+    QTest::newRow("written while idle") << false << DeviceFirmware::Written << ignored;
+    QTest::newRow("short while idle") << false << QByteArray::fromHex("230100") << tooShort;
+    QTest::newRow("id alone") << false << QByteArray::fromHex("23") << QStringLiteral("MainWindow::CommunicationData Error: 1");
+    QTest::newRow("short request") << true << QByteArray::fromHex("23030001")
+                                   << QStringLiteral("MainWindow::CommunicationData Error: 4");
+    QTest::newRow("short status") << true << QByteArray::fromHex("230101") << tooShort;
+    QTest::newRow("other status") << true << QByteArray::fromHex("23010003") << QString();
+    QTest::newRow("count from the device") << true << QByteArray::fromHex("23020004") << QString();
+}
+
+void tst_MainWindowFirmware::firmwareMessagesOutsideTheirFormOrTransferChangeNothing()
+{
+    QFETCH(bool, running);
+    QFETCH(QByteArray, payload);
+    QFETCH(QString, logged);
+    MainWindowProbe &probe = shared->probe;
+    firmwareChunks = chunksOf(filled(image300()));
+    firmwareSize = 512;
+    probe.firmwareTransferRunning() = running;
+    LogCapture log;
+    // A modal dialog opened by the message would be ended here, and noticed.
+    bool dialogOpened = false;
+    QTimer::singleShot(0, this, [&dialogOpened] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            dialog->done(-1);
+        }
+    });
+
+    QVERIFY(QMetaObject::invokeMethod(&shared->window, "CommunicationData", Q_ARG(QByteArray, payload)));
+    QTest::qWait(10);
+
+    QCOMPARE(events, QStringList());
+    QVERIFY(!dialogOpened);
+    QCOMPARE(probe.firmwareTransferRunning(), running);
+    if (!logged.isEmpty())
+        QCOMPARE(log.linesWith(logged).count(), 1);
+}
+
+void tst_MainWindowFirmware::theRebootWaitCountsOneToSixDotsOverAndOver()
+{
+    MainWindowProbe &probe = shared->probe;
+    QSignalSpy texts(&shared->window, &MainWindow::sigTipSetText);
+    probe.rebootCount() = 0;
+
+    for (int tick = 0; tick < 8; ++tick)
+        (shared->window.*MainWindowProbe::timeReboot)();
+
+    QStringList dots;
+    for (const QList<QVariant> &text : texts)
+        dots << text.at(0).toString().mid(Succeeded.size());
+    QCOMPARE(dots, (QStringList{".", "..", "...", "....", ".....", "......", ".", ".."}));
+    QVERIFY(texts.at(0).at(0).toString().startsWith(Succeeded));
+}
+
+void tst_MainWindowFirmware::theModeButtonFlashesThreeTimesThenStops()
+{
+    MainWindowProbe &probe = shared->probe;
+    QPushButton *mode = probe.ui().pushButton_Mode;
+    const QString red = QStringLiteral("QPushButton{background-color: rgba(200, 0, 0, 50);}");
+    probe.flashCount() = 0;
+    probe.flashTimer()->start(1000);
+    QStringList styles;
+
+    for (int tick = 0; tick < 7; ++tick) {
+        (shared->window.*MainWindowProbe::onTimeoutFlash)();
+        styles << mode->styleSheet();
+    }
+
+    QCOMPARE(styles, (QStringList{red, QString(), red, QString(), red, QString(), QString()}));
+    QVERIFY(!probe.flashTimer()->isActive());
+}
+
+void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    record(w.window());
+    const QByteArray image = image300();
+    chooseAndUpdate(w.dialogs(), imageFile(image));
+    QString writingText;
+    connect(&w.window(), &MainWindow::sigSetLoad, this, [&] {
+        if (writingText.isEmpty())
+            writingText = labelText(probe.waitDialog(), "label");
+    });
+    QString title, text;
+    bool rebootWaitRuns = false, dialogsClosed = false, transferEnded = false;
+    const int heartbeatsBefore = w.device().heartbeats();
+    QElapsedTimer arrival;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        title = labelText(tip, "label_tip");
+        text = labelText(tip, "label_text");
+        rebootWaitRuns = probe.rebootTimer()->isActive() && probe.rebootTimer()->interval() == 1000;
+        dialogsClosed = !probe.waitDialog()->isVisible() && !probe.updateDialog()->isVisible();
+        transferEnded = !probe.firmwareTransferRunning() && w.window().isEnabled();
+        // The device restarts; it is on USB again when udev reports its node.
+        QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+        firmware.finishRestart();
+        arrival.start();
+        probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+    });
+
+    probe.actionFirmware()->trigger();
+
+    // The arrival closed the message, stopped the dots and asked for the link 500 ms later.
+    QVERIFY(arrival.elapsed() >= 500);
+    QVERIFY(!probe.tipDialog()->isVisible());
+    QVERIFY(!probe.rebootTimer()->isActive());
+    const QByteArray whole = filled(image);
+    const int restart = events.indexOf(QStringLiteral("start 28e9 128a"));
+    QVERIFY(restart > 0);
+    QCOMPARE(events.mid(0, restart), upgradeEvents(whole));
+    QCOMPARE(firmware.image(), whole);
+    QCOMPARE(writingText, QStringLiteral("Update file is being written, \nPlease wait......"));
+    QCOMPARE(loggedNumbers(w.log(), QStringLiteral("更新批数")), (QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
+    QCOMPARE(loggedNumbers(w.log(), QStringLiteral("发送结束")), QList<int>{4});
+    QCOMPARE(title, QStringLiteral("Warning"));
+    // Shown without dots until the first second has passed.
+    QVERIFY2(text == Succeeded || text.startsWith(Succeeded + QLatin1Char('.')), qPrintable(text));
+    QVERIFY(rebootWaitRuns);
+    QVERIFY(dialogsClosed);
+    QVERIFY(transferEnded);
+    // The device is loaded again, and the heartbeat is back.
+    QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+    QCOMPARE(events.value(restart + 1), write(QByteArray::fromHex("55a870"), AllData::buildFrame(0xF0, -1, -1, 0, 255, 255)));
+    QVERIFY(w.modelDifferences().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().heartbeats() > heartbeatsBefore, 5000);
+}
+
+void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    const QByteArray image = image300();
+    chooseAndUpdate(w.dialogs(), imageFile(image));
+    firmware.setSilentAfter(4);
+    QString lostText;
+    bool waitClosed = false, flagCleared = false;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        lostText = labelText(tip, "label_text");
+        waitClosed = !probe.waitDialog()->isVisible();
+        flagCleared = !probe.firmwareTransferRunning();
+        tip->done(0);
+        // The user gives up on the upgrade dialog.
+        QTimer::singleShot(0, probe.updateDialog(), [&probe] {
+            QTest::mouseClick(probe.updateDialog()->findChild<QPushButton *>(QStringLiteral("PB_cancel")), Qt::LeftButton);
+        });
+    });
+
+    probe.actionFirmware()->trigger();
+
+    QCOMPARE(lostText, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QVERIFY(waitClosed);
+    QVERIFY(flagCleared);
+    QVERIFY(!CommunicationThread::isConnected);
+
+    // Connected again, a request the device still had in mind is only logged.
+    QVERIFY(w.clickConnect());
+    record(w.window());
+    w.log().clear();
+    w.device().answer({DeviceFirmware::request(2, 1)});
+    QTRY_COMPARE(w.log().linesWith(QStringLiteral("0x23 未在升级")).count(), 1);
+    QCOMPARE(events, QStringList());
+
+    // The next upgrade starts from nothing; a request for slice 3 gets a frame without data.
+    firmware.setSilentAfter(-1);
+    firmware.setFirstRequest(0, 3);
+    bool rebootWaitRan = false;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        rebootWaitRan = probe.rebootTimer()->isActive();
+        QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("pushButton_1")), Qt::LeftButton);
+    });
+    probe.actionFirmware()->trigger();
+
+    QVERIFY(rebootWaitRan);
+    QVERIFY(!probe.rebootTimer()->isActive());
+    QCOMPARE(firmware.image(), filled(image));
+    const auto slices = firmware.slices();
+    QCOMPARE(slices.size(), 13);
+    QCOMPARE(slices.first().first, qMakePair(0, 3));
+    QVERIFY(slices.first().second.isEmpty());
+    // Closed by its button, the message leaves the reconnect to the device's arrival.
+    QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+    firmware.finishRestart();
+    probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+    QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+}
+
+MIROVA_TEST_MAIN(QApplication, tst_MainWindowFirmware)
+#include "tst_mainwindow_firmware.moc"
