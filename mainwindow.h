@@ -176,6 +176,58 @@ private:
     // The show/hide look of a curve button, its icon tinted in the channel's colour.
     void showCurveButton(int CH);
 
+    // Clears sendEnabled for its scope and sets it again at its end, as every refresh of widgets
+    // from the model does: the change handlers the refresh fires store values but send nothing.
+    class SendingPaused
+    {
+    public:
+        explicit SendingPaused(MainWindow &window);
+        ~SendingPaused();
+        SendingPaused(const SendingPaused &) = delete;
+        SendingPaused &operator=(const SendingPaused &) = delete;
+
+    private:
+        MainWindow &m_window;
+    };
+
+    static QString loadingText();
+    void showWait(const QString &text);
+    void hideWaitAndTip();
+    void showConnectionState(bool connected);
+    // The click guard of the connect button, for a click at `now`.
+    bool acceptConnectClick(const QTime &now);
+    // One of the three load phases: 1 channel blocks, 2 mixer blocks, 3 equaliser bands.
+    void requestLoadPhase(int phase);
+    // A message with one button, as every failure shows it.
+    void showFailure(const QString &icon, const QString &text);
+    void linkLost(const QString &text);
+    void upgradeLinkFailed(const QString &text);
+    // What a failure leaves behind: a window disabled by a recall, store or transfer, and its state.
+    void dropInterruptedWork();
+
+    void dispatchReply(const QByteArray &buf);
+    void heartbeatReply(const QByteArray &buf);
+    void modelCheckReply(const QByteArray &buf);
+    void loadPhaseEndReply(const QByteArray &buf);
+    void finishLoad();
+    void resetDoneReply(const QByteArray &buf);
+    void progressReply(const QByteArray &buf);
+    void channelBlockReply(const QByteArray &buf);
+    void storeMasterLevel(const QByteArray &buf);
+    void mixBlockReply(const QByteArray &buf);
+    void bandReply(const QByteArray &buf);
+    void syncReply(const QByteArray &buf);
+    void eqStateReply(const QByteArray &buf);
+    void settingsReply(const QByteArray &buf);
+    void sceneNameReply(const QByteArray &buf);
+    void sceneBlockReply(const QByteArray &buf);
+    void sceneBlockWrittenReply(const QByteArray &buf);
+    void firmwareReply(const QByteArray &buf);
+    // The master mute button's look for the master record's mute.
+    void showMasterMute();
+    // The scene label for currentScene; the argument is not used.
+    void SetScene(int num);
+
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
 

@@ -15,3 +15,7 @@ void MainWindow::onTimeoutFlash()
 void MainWindow::timeReboot()
 {
 }
+
+void MainWindow::firmwareReply(const QByteArray &)
+{
+}

@@ -1,13 +1,60 @@
 #include "mainwindow.h"
+#include "ui_mainwindow.h"
 
+#include "SHOW/languagetext.h"
+#include "SHOW/tipdialog.h"
+#include "SHOW/waitdialog.h"
+#include "communication/communicationthread.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+
+#include <QAction>
+#include <QTimer>
 
 namespace {
 
 constexpr int NoReply = 255;
+constexpr int ProgressTickMs = 100;
+constexpr int HeartbeatMs = 2000;
+constexpr int CloseDelayMs = 300;
+constexpr int ClickGuardMs = 1500;
+
+constexpr char ErrorIcon[] = ":/prefix/image/error.png";
+constexpr char UpgradeFailedIcon[] = ":/prefix/image/updata_failed.png";
+constexpr char ConnectedStyle[] = "QToolButton{background-color: rgb(66, 196, 35);}";
+
+const LanguageTexts LoadingTexts{"加载设备数据中，请稍等。", "加載設備數據中，請稍等。",
+                                 "Please wait while loading the device data."};
+const LanguageTexts DisconnectedTexts{"设备已断开!", "設備已斷開!", "The device is disconnected!"};
+const LanguageTexts NotRespondingTexts{"设备未响应,请检查相应的接口!", "設備未響應,請檢查相應的接口!",
+                                       "The device is not responding,\nPlease check the corresponding interface!"};
+const LanguageTexts UsbTimeoutTexts{"USB连接超时,请检查你的USB连接!", "USB連接超時,請檢查你的USB連接!",
+                                    "USB Connection timeout,\nPlease check your USB connection!"};
+const LanguageTexts NetworkTimeoutTexts{"网络连接超时,请检查你的网络连接!", "網絡連接超時,請檢查你的網絡連接!",
+                                        "Network Connection timeout,\nPlease check your network connection!"};
+const LanguageTexts PortTimeoutTexts{"串口连接超时,请检查你的串口连接!", "串口連接超時,請檢查你的串口連接!",
+                                     "Port Connection timeout,\nPlease check your Port connection!"};
+const LanguageTexts DataErrorTexts{"数据错误!", "數據錯誤!", "Data error!"};
+const LanguageTexts ConnectedTexts{"已连接", "已連接", "Connected"};
+const LanguageTexts NotConnectedTexts{"未连接", "未連接", "Not Connect"};
 
 } // namespace
+
+MainWindow::SendingPaused::SendingPaused(MainWindow &window)
+    : m_window(window)
+{
+    m_window.sendEnabled = false;
+}
+
+MainWindow::SendingPaused::~SendingPaused()
+{
+    m_window.sendEnabled = true;
+}
+
+QString MainWindow::loadingText()
+{
+    return LanguageText::of(LoadingTexts);
+}
 
 void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int num1, int num2, int num3)
 {
@@ -34,28 +81,196 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
         emit CommunicationWrite(AllData::replyKey(RID), frame);
 }
 
-void MainWindow::SenderUpData(int, int, int, int, int)
+void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
 {
+    QByteArray body(1, char(SID));
+    // 255 leaves an argument out of the frame.
+    for (int argument : {num1, num2, num3}) {
+        if (argument != 255)
+            body.append(char(argument));
+    }
+    int sum = quint8(body.size());
+    for (char byte : body)
+        sum += quint8(byte);
+    QByteArray frame = QByteArray::fromHex("aaa8");
+    frame.append(char(body.size()));
+    frame.append(body);
+    frame.append(char(sum));
+    emit CommunicationWrite(AllData::replyKey(RID), frame);
+}
+
+bool MainWindow::acceptConnectClick(const QTime &now)
+{
+    connectClickTime = now;
+    const int since = lastConnectClickTime.isNull() || connectClickTime.isNull()
+                          ? 0
+                          : lastConnectClickTime.msecsTo(connectClickTime);
+    if (since > ClickGuardMs || since <= 0) {
+        lastConnectClickTime = connectClickTime;
+        return true;
+    }
+    // The edge of the guard lets a click through but keeps the old reference.
+    return since >= ClickGuardMs - 1;
 }
 
 void MainWindow::on_toolButton_Connect_clicked()
 {
+    if (autoConnecting || !acceptConnectClick(QTime::currentTime()))
+        return;
+    communication::CommunicationThread *link = communication::CommunicationThread::getInstance();
+    if (communication::CommunicationThread::isConnected) {
+        heartbeatTimer->stop();
+        showConnectionState(false);
+        // Aimed at the link thread object, so the close runs on the link thread.
+        QTimer::singleShot(CloseDelayMs, link, &communication::CommunicationThread::Close);
+        return;
+    }
+    setFocus(Qt::OtherFocusReason);
+    AllData::waitMs(100);
+    emit CommunicationStart(DeviceVendorId, DeviceProductId);
+    progressValue = 0;
+    progressLimit = 0;
+    showWait(loadingText());
 }
 
 void MainWindow::timeProgress()
 {
+    const int value = qMin(progressValue + 1, progressLimit);
+    if (waitDialog->isVisible())
+        emit sigSetLoad(value);
+    progressValue = value;
 }
 
 void MainWindow::timeHeart()
 {
+    SenderData(0, 0x41, 0x40, -1, -1, 255, 255, 255);
+}
+
+void MainWindow::showWait(const QString &text)
+{
+    autoConnecting = false;
+    progressTimer->start(ProgressTickMs);
+    waitDialog->setText(text);
+    // Inside a running wait only the text and the timer change.
+    if (!waitDialog->isVisible())
+        waitDialog->exec();
+}
+
+void MainWindow::hideWaitAndTip()
+{
+    if (tipDialog->isVisible())
+        tipDialog->close();
+    waitDialog->dialogHide();
+    progressTimer->stop();
+}
+
+void MainWindow::showConnectionState(bool connected)
+{
+    if (connected) {
+        ui->toolButton_Connect->setStyleSheet(QString::fromLatin1(ConnectedStyle));
+        if (tipDialog->isVisible())
+            tipDialog->close();
+    } else {
+        ui->toolButton_Connect->setStyleSheet(QString());
+        sceneFileName.clear();
+        deviceModelText.clear();
+        deviceVersion.clear();
+        currentScene = NoScene;
+        SetScene(NoScene);
+    }
+    progressValue = 0;
+    progressLimit = 0;
+    for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
+        action->setEnabled(connected);
+    ui->toolButton_Connect->setText(LanguageText::of(connected ? ConnectedTexts : NotConnectedTexts));
+}
+
+void MainWindow::requestLoadPhase(int phase)
+{
+    // Only the equaliser phase is acknowledged by its first data reply.
+    SenderData(phase, phase == 3 ? 0x20 : 0xF0, 0xF0, -1, -1, phase, 255);
+}
+
+void MainWindow::showFailure(const QString &icon, const QString &text)
+{
+    tipDialog->setTip(1, icon, textError, text, textOK, QString(), QString());
+    tipDialog->exec();
+}
+
+void MainWindow::dropInterruptedWork()
+{
+    setEnabled(true);
+    saveTransferRunning = false;
+    loadTransferRunning = false;
+    transferBlock.clear();
+    sceneFileBuffer.clear();
+    reRequestCount = 0;
+}
+
+void MainWindow::linkLost(const QString &text)
+{
+    hideWaitAndTip();
+    showConnectionState(false);
+    dropInterruptedWork();
+    if (!autoConnecting)
+        showFailure(QString::fromLatin1(ErrorIcon), text);
+    heartbeatTimer->stop();
+    autoConnecting = false;
+}
+
+void MainWindow::upgradeLinkFailed(const QString &text)
+{
+    dropInterruptedWork();
+    if (!autoConnecting)
+        showFailure(QString::fromLatin1(UpgradeFailedIcon), text);
+    autoConnecting = false;
 }
 
 void MainWindow::CommunicationCheckout(int Checkout)
 {
     DEBUG_POS << "MainWindow::CommunicationCheckout>>>>" << Checkout;
-    if (Checkout == -2)
+    switch (Checkout) {
+    case 1:
+    case 3:
+        SenderData(0, 0x70, 0xF0, -1, -1, 0, 255);
+        heartbeatTimer->stop();
+        progressValue = 0;
+        progressLimit = 10;
+        showWait(loadingText());
+        break;
+    case 4:
+    case 5:
+        SenderUpData(0x23, 0x23, 1, 0, 1);
+        break;
+    case -2:
         emit ThreadClose();
-    // Only the automatic attempt of the start is silent; every failure ends it.
-    if (Checkout < 0)
-        autoConnecting = false;
+        linkLost(LanguageText::of(DisconnectedTexts));
+        break;
+    case -3:
+        linkLost(LanguageText::of(NotRespondingTexts));
+        break;
+    case -4:
+        linkLost(LanguageText::of(UsbTimeoutTexts));
+        break;
+    case -5:
+        linkLost(LanguageText::of(NetworkTimeoutTexts));
+        break;
+    case -6:
+        linkLost(LanguageText::of(PortTimeoutTexts));
+        break;
+    case -10:
+        linkLost(LanguageText::of(DataErrorTexts));
+        break;
+    case -7:
+        upgradeLinkFailed(LanguageText::of(UsbTimeoutTexts));
+        break;
+    case -8:
+        upgradeLinkFailed(LanguageText::of(NetworkTimeoutTexts));
+        break;
+    case -9:
+        upgradeLinkFailed(LanguageText::of(PortTimeoutTexts));
+        break;
+    default:
+        break;
+    }
 }

@@ -15,3 +15,11 @@ void MainWindow::onCallLocal()
 void MainWindow::onSaveLocal()
 {
 }
+
+void MainWindow::sceneBlockReply(const QByteArray &)
+{
+}
+
+void MainWindow::sceneBlockWrittenReply(const QByteArray &)
+{
+}

@@ -19,3 +19,7 @@ void MainWindow::on_toolButton_Load_clicked()
 void MainWindow::on_toolButton_Save_clicked()
 {
 }
+
+void MainWindow::SetScene(int)
+{
+}

@@ -197,6 +197,10 @@ public:
     static int usToDelayIndex(int delay);
     static QString qIndexToText(int index);
     static int qToIndex(double q);
+    // Q as the device takes and reports it: the text's single-precision value times 1000, truncated.
+    static int qIndexToDeviceQ(int index);
+    // The index whose device Q this is; a value no index sends goes by qToIndex.
+    static int deviceQToIndex(int deviceQ);
     static bool isStereoPair(int channelA, int channelB);
     static int scale(int a, int b, int c);
     static int scaledSize(int pixels);

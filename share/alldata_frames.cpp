@@ -125,8 +125,7 @@ bool appendBand(QByteArray &body, int subCommand, int channel, int band)
     if (!inModel(channel, ChannelRecordCount) || !inModel(band, BandCount))
         return false;
     const CurveBlock &curve = channelData[channel].curve;
-    // The device takes Q times 1000 from the single-precision reading: "2.201" goes out as 2200.
-    const int q = int(double(AllData::qIndexToText(curve.qIndex[band]).toFloat()) * 1000.0);
+    const int q = AllData::qIndexToDeviceQ(curve.qIndex[band]);
     const bool frequency = subCommand == 6 || subCommand == 9;
     const bool quality = subCommand == 6 || subCommand == 8;
     const bool gain = subCommand == 6 || subCommand == 7;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
@@ -298,6 +299,25 @@ int AllData::qToIndex(double q)
             return index;
     }
     return BandwidthQCount - 1;
+}
+
+int AllData::qIndexToDeviceQ(int index)
+{
+    // From the single-precision reading: "2.201" goes out as 2200.
+    return int(double(qIndexToText(index).toFloat()) * 1000.0);
+}
+
+int AllData::deviceQToIndex(int deviceQ)
+{
+    // Reading the device's Q back through qToIndex would move 150 of the 296 indexes.
+    static const QHash<int, int> indexes = [] {
+        QHash<int, int> byDeviceQ;
+        for (int index = BandwidthQCount - 1; index >= 0; --index)
+            byDeviceQ.insert(qIndexToDeviceQ(index), index);
+        return byDeviceQ;
+    }();
+    const auto found = indexes.constFind(deviceQ);
+    return found != indexes.constEnd() ? *found : qToIndex(deviceQ / 1000.0);
 }
 
 bool AllData::isStereoPair(int channelA, int channelB)

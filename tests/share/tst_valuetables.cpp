@@ -75,6 +75,11 @@ private slots:
     void qToIndex_data();
     void qToIndex();
     void qToIndexFindsEveryTableEntry();
+    void deviceQIsTheSinglePrecisionTextTimesAThousand_data();
+    void deviceQIsTheSinglePrecisionTextTimesAThousand();
+    void everyDeviceQReadsBackAsTheIndexThatSentIt();
+    void deviceQThatNoIndexSendsGoesByTheNearestLowerQ_data();
+    void deviceQThatNoIndexSendsGoesByTheNearestLowerQ();
     void isStereoPair_data();
     void isStereoPair();
     void isStereoPairRejectsChannelsOutsideTheModel_data();
@@ -526,6 +531,53 @@ void tst_ValueTables::qToIndexFindsEveryTableEntry()
 {
     for (int index = 0; index < BandwidthQCount; ++index)
         QCOMPARE(AllData::qToIndex(bandwidthQTexts[index].toDouble()), index);
+}
+
+void tst_ValueTables::deviceQIsTheSinglePrecisionTextTimesAThousand_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("deviceQ");
+    QTest::newRow("narrowest band, just below its text") << 0 << 28851;
+    QTest::newRow("default Q, just below its text") << 60 << 2200;
+    QTest::newRow("widest band, exact") << 295 << 404;
+    QTest::newRow("below the table is the narrowest") << -3 << 28851;
+}
+
+void tst_ValueTables::deviceQIsTheSinglePrecisionTextTimesAThousand()
+{
+    QFETCH(int, index);
+    QFETCH(int, deviceQ);
+    QCOMPARE(AllData::qIndexToDeviceQ(index), deviceQ);
+}
+
+void tst_ValueTables::everyDeviceQReadsBackAsTheIndexThatSentIt()
+{
+    int movedByQToIndex = 0;
+    for (int index = 0; index < BandwidthQCount; ++index) {
+        const int deviceQ = AllData::qIndexToDeviceQ(index);
+        QCOMPARE(AllData::deviceQToIndex(deviceQ), index);
+        if (AllData::qToIndex(deviceQ / 1000.0) != index)
+            ++movedByQToIndex;
+    }
+    // What the plain reading would have moved.
+    QCOMPARE(movedByQToIndex, 150);
+}
+
+void tst_ValueTables::deviceQThatNoIndexSendsGoesByTheNearestLowerQ_data()
+{
+    QTest::addColumn<int>("deviceQ");
+    QTest::addColumn<int>("index");
+    QTest::newRow("between default and the next") << 2199 << 61;
+    QTest::newRow("above the table") << 40000 << 0;
+    QTest::newRow("below the table") << 100 << 295;
+    QTest::newRow("zero") << 0 << 295;
+}
+
+void tst_ValueTables::deviceQThatNoIndexSendsGoesByTheNearestLowerQ()
+{
+    QFETCH(int, deviceQ);
+    QFETCH(int, index);
+    QCOMPARE(AllData::deviceQToIndex(deviceQ), index);
 }
 
 void tst_ValueTables::isStereoPair_data()

@@ -54,6 +54,52 @@ void DeviceSimulator::setFirmwareVersion(const QByteArray &version)
     m_firmwareVersion = version;
 }
 
+void DeviceSimulator::serve(const DeviceState &state)
+{
+    {
+        QMutexLocker locker(&m_lock);
+        m_state = state;
+    }
+    setHandler(0xF0, [this](const QByteArray &frame) { return loadReply(frame); });
+    for (quint8 command : {0x01, 0x02, 0x10, 0x11, 0x16, 0x20, 0x42, 0x44, 0x45}) {
+        setHandler(command, [this](const QByteArray &frame) {
+            QMutexLocker locker(&m_lock);
+            m_state.apply(frame);
+            return QList<QByteArray>();
+        });
+    }
+}
+
+DeviceState DeviceSimulator::state() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_state;
+}
+
+void DeviceSimulator::setPacked(bool packed)
+{
+    QMutexLocker locker(&m_lock);
+    m_packed = packed;
+}
+
+void DeviceSimulator::shortenPhase(int phase, int count, int answers)
+{
+    QMutexLocker locker(&m_lock);
+    m_shortenings[phase] = {count, answers};
+}
+
+void DeviceSimulator::failPhase(int phase)
+{
+    QMutexLocker locker(&m_lock);
+    m_failingPhase = phase;
+}
+
+int DeviceSimulator::loadRequests(int phase) const
+{
+    QMutexLocker locker(&m_lock);
+    return m_loadRequests[phase];
+}
+
 QList<QByteArray> DeviceSimulator::receivedFrames() const
 {
     QMutexLocker locker(&m_lock);
@@ -129,30 +175,96 @@ void DeviceSimulator::answer(const QList<QByteArray> &payloads)
         if (mode == Mode::BadSum)
             frames.last().back() = char(frames.last().back() + 1);
     }
+    {
+        QMutexLocker locker(&m_lock);
+        m_lastReply = frames.last();
+    }
+    for (const QByteArray &read : reportsFor(frames, mode))
+        HidApiDouble::queueInput(read);
+}
+
+QList<QByteArray> DeviceSimulator::reportsFor(const QList<QByteArray> &frames, Mode mode) const
+{
     QList<QByteArray> reads;
     if (mode == Mode::GarbageBetween) {
         QByteArray stream;
         for (const QByteArray &frame : frames)
             stream += garbage() + frame;
-        reads = reportsOf(stream);
-    } else {
-        for (const QByteArray &frame : frames) {
-            // A report per frame, as the device answers; split mode cuts the frame over two reads.
-            if (mode == Mode::SplitFrames) {
-                reads << frame.left(frame.size() / 2);
-                reads << reportsOf(frame.mid(frame.size() / 2));
-            } else {
-                reads << reportsOf(frame);
+        return reportsOf(stream);
+    }
+    bool packed;
+    {
+        QMutexLocker locker(&m_lock);
+        packed = m_packed;
+    }
+    QByteArray report;
+    for (const QByteArray &frame : frames) {
+        // A report per frame, as the device answers; split mode cuts the frame over two reads.
+        if (mode == Mode::SplitFrames) {
+            reads << frame.left(frame.size() / 2);
+            reads << reportsOf(frame.mid(frame.size() / 2));
+        } else if (!packed || frame.size() > ReportSize) {
+            reads << reportsOf(report) << reportsOf(frame);
+            report.clear();
+        } else {
+            if (report.size() + frame.size() > ReportSize) {
+                reads << reportsOf(report);
+                report.clear();
             }
+            report += frame;
         }
     }
-    for (const QByteArray &read : reads)
-        HidApiDouble::queueInput(read);
+    return reads << reportsOf(report);
+}
+
+QByteArray DeviceSimulator::unrepeated(QByteArray payload, int unusedByte) const
+{
+    if (replyFrame(payload) == m_lastReply)
+        payload[unusedByte] = char(payload.at(unusedByte) ^ 1);
+    return payload;
 }
 
 QList<QByteArray> DeviceSimulator::heartbeatReply()
 {
     QMutexLocker locker(&m_lock);
     ++m_heartbeats;
-    return {QByteArray::fromHex("41000000") + m_firmwareVersion + QByteArray(1, '\0')};
+    return {unrepeated(QByteArray::fromHex("41000000") + m_firmwareVersion + QByteArray(1, '\0'), 3)};
+}
+
+QList<QByteArray> DeviceSimulator::loadReply(const QByteArray &frame)
+{
+    const int phase = quint8(frame.at(4));
+    if (phase > 3)
+        return {};
+    QMutexLocker locker(&m_lock);
+    ++m_loadRequests[phase];
+    if (phase == 0)
+        return {unrepeated(m_state.modelReply(), 2)};
+    QList<QByteArray> replies = phaseReplies(phase);
+    if (m_failingPhase != phase)
+        return replies << DeviceState::phaseEnd(phase);
+    m_failingPhase = 0;
+    locker.unlock();
+    answer(replies.mid(0, replies.size() / 2));
+    HidApiDouble::queueReadError();
+    return {};
+}
+
+// Runs under the lock.
+QList<QByteArray> DeviceSimulator::phaseReplies(int phase)
+{
+    QList<QByteArray> replies = m_state.phaseReplies(phase);
+    Shortening &shortening = m_shortenings[phase];
+    if (shortening.answers == 0)
+        return replies;
+    if (shortening.answers > 0)
+        --shortening.answers;
+    // The phase's end always follows a data reply, so it never repeats the one before.
+    for (int left = shortening.count, i = replies.size() - 1; left > 0 && i > 0; --i) {
+        if (DeviceState::countsInPhase(replies.at(i), phase)) {
+            replies.removeAt(i);
+            --left;
+        }
+    }
+    return replies;
 }

@@ -1,6 +1,8 @@
 #ifndef DEVICESIMULATOR_H
 #define DEVICESIMULATOR_H
 
+#include "devicestate.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -10,6 +12,8 @@
 // The device at protocol level, behind the hidapi double: takes the command frame out of
 // every report the program writes and answers with reply frames in 64-byte input reports.
 // Replies come from a table of handlers by command byte; add handlers as tests need them.
+// serve() gives it a whole device state to load from and to keep up to date. It never sends
+// a reply frame equal to the one before, which the link would drop as a repeat.
 class DeviceSimulator
 {
 public:
@@ -35,6 +39,20 @@ public:
     void setHandler(quint8 command, Handler handler);
     void setFirmwareVersion(const QByteArray &version);
 
+    // Answers the model check and the three load phases from this state and applies the
+    // setting commands to it; replaces the handlers of those commands.
+    void serve(const DeviceState &state);
+    DeviceState state() const;
+    // Whole reply frames share the 64-byte input reports, as many as fit.
+    void setPacked(bool packed);
+    // The next `answers` answers to load phase `phase` (1 to 3) leave out the last `count`
+    // replies its request counts; -1 answers: every answer from now on.
+    void shortenPhase(int phase, int count, int answers = 1);
+    // The next answer to load phase `phase` breaks off halfway with a failing read.
+    void failPhase(int phase);
+    // Load requests answered: 0 the model check, 1 to 3 the phases.
+    int loadRequests(int phase) const;
+
     // Good command frames taken from the reports, in order.
     QList<QByteArray> receivedFrames() const;
     // Reports whose bytes held no good command frame.
@@ -48,8 +66,19 @@ public:
     static QByteArray garbage();
 
 private:
+    struct Shortening
+    {
+        int count = 0;
+        int answers = 0;
+    };
+
     void onReport(const QByteArray &report);
     QList<QByteArray> heartbeatReply();
+    QList<QByteArray> loadReply(const QByteArray &frame);
+    QList<QByteArray> phaseReplies(int phase);
+    // A payload whose unused bytes change when it would repeat the last reply.
+    QByteArray unrepeated(QByteArray payload, int unusedByte) const;
+    QList<QByteArray> reportsFor(const QList<QByteArray> &frames, Mode mode) const;
 
     mutable QMutex m_lock;
     Mode m_mode = Mode::Normal;
@@ -58,6 +87,12 @@ private:
     QList<QByteArray> m_received;
     int m_rejected = 0;
     int m_heartbeats = 0;
+    DeviceState m_state;
+    bool m_packed = false;
+    Shortening m_shortenings[4];
+    int m_failingPhase = 0;
+    int m_loadRequests[4] = {};
+    QByteArray m_lastReply;
 };
 
 #endif // DEVICESIMULATOR_H

@@ -24,6 +24,23 @@ public:
     int &expectedMixReplies() const { return m_window.expectedMixReplies; }
     int &expectedEqReplies() const { return m_window.expectedEqReplies; }
     const QList<QString> &serialPorts() const { return m_window.serialPorts; }
+    int &progressValue() const { return m_window.progressValue; }
+    int &progressLimit() const { return m_window.progressLimit; }
+    int &reRequestCount() const { return m_window.reRequestCount; }
+    bool &masterFaderPressed() const { return m_window.masterFaderPressed; }
+    bool &saveTransferRunning() const { return m_window.saveTransferRunning; }
+    bool &loadTransferRunning() const { return m_window.loadTransferRunning; }
+    QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
+    QByteArray &sceneFileBuffer() const { return m_window.sceneFileBuffer; }
+
+    // The link thread's two signals, as if they had arrived.
+    void communicationData(const QByteArray &buf) const { m_window.CommunicationData(buf); }
+    void communicationCheckout(int code) const { m_window.CommunicationCheckout(code); }
+    bool acceptConnectClick(const QTime &now) const { return m_window.acceptConnectClick(now); }
+    void showConnectionState(bool connected) const { m_window.showConnectionState(connected); }
+    void showWait(const QString &text) const { m_window.showWait(text); }
+    void hideWaitAndTip() const { m_window.hideWaitAndTip(); }
+    static QString loadingText() { return MainWindow::loadingText(); }
 
     QTimer *connStatusTimer() const { return m_window.connStatusTimer; }
     QTimer *flashTimer() const { return m_window.flashTimer; }

@@ -1,0 +1,458 @@
+#include "devicestate.h"
+
+#include <QTextCodec>
+#include <random>
+
+namespace {
+
+constexpr quint8 Unset = 0xFF;
+constexpr int MasterByte = 0xF0;
+
+// Inputs 13 to 16, 11 and 12: the order of the second mixer group.
+constexpr int OtherInputs[] = {12, 13, 14, 15, 10, 11};
+constexpr int DefaultPositions[] = {22, 23, 6, 12, 14, 17, 13, 16, 21};
+
+const char *const NamePool[] = {"", "Rock", "Car 2", "Bass+", "爵士", "我的场景", "流行音乐", "七个汉字的名字", "Club"};
+
+QTextCodec *gbk()
+{
+    return QTextCodec::codecForName("GBK");
+}
+
+int byteAt(const QByteArray &bytes, int index)
+{
+    return quint8(bytes.at(index));
+}
+
+void appendWord(QByteArray &bytes, int value)
+{
+    bytes.append(char(value >> 8));
+    bytes.append(char(value));
+}
+
+// A pair of bytes the device sends with both set: neither byte may be FF.
+bool fitsPair(int value)
+{
+    return (value >> 8) != Unset && (value & 0xFF) != Unset;
+}
+
+void storeUnlessUnset(quint8 &field, const QByteArray &bytes, int index)
+{
+    if (byteAt(bytes, index) != Unset)
+        field = quint8(byteAt(bytes, index));
+}
+
+void storeUnlessUnset(int &field, const QByteArray &bytes, int index)
+{
+    if (byteAt(bytes, index) != Unset)
+        field = byteAt(bytes, index);
+}
+
+void storePairUnlessUnset(quint16 &field, const QByteArray &bytes, int first)
+{
+    if (byteAt(bytes, first) != Unset || byteAt(bytes, first + 1) != Unset)
+        field = quint16(256 * byteAt(bytes, first) + byteAt(bytes, first + 1));
+}
+
+class Draw
+{
+public:
+    explicit Draw(quint32 seed)
+        : m_random(seed)
+    {
+    }
+    int between(int low, int high) { return low + int(m_random() % quint32(high - low + 1)); }
+    int pair(int low, int high)
+    {
+        int value;
+        do
+            value = between(low, high);
+        while (!fitsPair(value));
+        return value;
+    }
+
+private:
+    std::mt19937 m_random;
+};
+
+DeviceChannel defaultChannel()
+{
+    ChannelRecord record{};
+    AllData::setRecordDefaults(record);
+    DeviceChannel channel;
+    channel.level = record.level;
+    channel.mute = record.mute;
+    channel.phase = record.phase;
+    channel.delay = record.delay;
+    channel.position = record.position;
+    channel.hpFreq = quint16(record.curve.hpFreq);
+    channel.lpFreq = quint16(record.curve.lpFreq);
+    channel.hpSlope = record.curve.hpSlope;
+    channel.hpType = record.curve.hpType;
+    channel.lpSlope = record.curve.lpSlope;
+    channel.lpType = record.curve.lpType;
+    for (int input = 0; input < 16; ++input)
+        channel.mix[input] = record.mix[input];
+    for (int band = 0; band < BandCount; ++band) {
+        channel.bandFreq[band] = quint16(record.curve.freq[band]);
+        channel.bandQ[band] = quint16(AllData::qIndexToDeviceQ(record.curve.qIndex[band]));
+        channel.bandGain[band] = record.curve.gain[band];
+    }
+    channel.sync = record.sync;
+    channel.eqState = quint8(record.eqBypass);
+    channel.eqMode = quint8(record.eqMode);
+    return channel;
+}
+
+void drawChannelBlock(DeviceChannel &channel, Draw &draw, bool master)
+{
+    channel.level = master ? draw.between(0, 66) : draw.between(0, 600);
+    channel.mute = quint8(draw.between(0, 1));
+    channel.phase = quint8(draw.between(0, 1));
+    channel.delay = quint16(draw.pair(0, 20000));
+    channel.position = quint8(draw.between(0, 34));
+    channel.hpFreq = quint16(draw.pair(20, 20000));
+    channel.lpFreq = quint16(draw.pair(20, 20000));
+    channel.hpSlope = quint8(draw.between(0, 7));
+    channel.hpType = quint8(draw.between(0, 2));
+    channel.lpSlope = quint8(draw.between(0, 7));
+    channel.lpType = quint8(draw.between(0, 2));
+}
+
+void drawOutput(DeviceChannel &channel, Draw &draw)
+{
+    drawChannelBlock(channel, draw, false);
+    for (quint8 &level : channel.mix)
+        level = quint8(draw.between(0, 100));
+    for (int band = 0; band < BandCount; ++band) {
+        channel.bandFreq[band] = quint16(draw.between(20, 20000));
+        channel.bandQ[band] = quint16(AllData::qIndexToDeviceQ(draw.between(0, BandwidthQCount - 1)));
+        channel.bandGain[band] = quint8(draw.between(0, 240));
+    }
+    channel.sync = quint8(draw.between(0, 1));
+    channel.eqState = quint8(draw.between(0, 2));
+    channel.eqMode = quint8(draw.between(0, 1));
+}
+
+class Differences
+{
+public:
+    void check(const QString &field, qint64 actual, qint64 device)
+    {
+        if (actual != device)
+            lines << QStringLiteral("%1: model %2, device %3").arg(field).arg(actual).arg(device);
+    }
+    void check(const QString &field, const QString &actual, const QString &device)
+    {
+        if (actual != device)
+            lines << QStringLiteral("%1: model \"%2\", device \"%3\"").arg(field, actual, device);
+    }
+    QStringList lines;
+};
+
+void checkChannel(Differences &differences, int ch, const ChannelRecord &record, const DeviceChannel &channel)
+{
+    const QString name = QStringLiteral("record %1 ").arg(ch);
+    differences.check(name + QStringLiteral("level"), record.level, channel.level);
+    differences.check(name + QStringLiteral("mute"), record.mute, channel.mute);
+    differences.check(name + QStringLiteral("phase"), record.phase, channel.phase);
+    differences.check(name + QStringLiteral("delay"), record.delay, channel.delay);
+    differences.check(name + QStringLiteral("position"), record.position, channel.position);
+    differences.check(name + QStringLiteral("hpFreq"), record.curve.hpFreq, channel.hpFreq);
+    differences.check(name + QStringLiteral("lpFreq"), record.curve.lpFreq, channel.lpFreq);
+    differences.check(name + QStringLiteral("hpSlope"), record.curve.hpSlope, channel.hpSlope);
+    differences.check(name + QStringLiteral("hpType"), record.curve.hpType, channel.hpType);
+    differences.check(name + QStringLiteral("lpSlope"), record.curve.lpSlope, channel.lpSlope);
+    differences.check(name + QStringLiteral("lpType"), record.curve.lpType, channel.lpType);
+    for (int input = 0; input < 16; ++input)
+        differences.check(name + QStringLiteral("mix %1").arg(input), record.mix[input], channel.mix[input]);
+    for (int band = 0; band < BandCount; ++band) {
+        const QString bandName = name + QStringLiteral("band %1 ").arg(band);
+        differences.check(bandName + QStringLiteral("freq"), record.curve.freq[band], channel.bandFreq[band]);
+        // The model holds an index: it must send back what the device holds.
+        differences.check(bandName + QStringLiteral("Q sent"), AllData::qIndexToDeviceQ(record.curve.qIndex[band]),
+                          channel.bandQ[band]);
+        differences.check(bandName + QStringLiteral("gain"), record.curve.gain[band], channel.bandGain[band]);
+    }
+    differences.check(name + QStringLiteral("sync"), record.sync, channel.sync);
+    differences.check(name + QStringLiteral("eqBypass"), record.eqBypass, channel.eqState);
+    differences.check(name + QStringLiteral("eqMode"), record.eqMode, channel.eqMode);
+}
+
+// What no reply writes keeps the window's defaults.
+void checkUnloaded(Differences &differences, int ch, const ChannelRecord &record)
+{
+    ChannelRecord defaults{};
+    AllData::setRecordDefaults(defaults);
+    const QString name = QStringLiteral("record %1 ").arg(ch);
+    differences.check(name + QStringLiteral("levelMax"), record.levelMax, defaults.levelMax);
+    differences.check(name + QStringLiteral("levelMin"), record.levelMin, defaults.levelMin);
+    differences.check(name + QStringLiteral("delayMax"), record.delayMax, defaults.delayMax);
+    differences.check(name + QStringLiteral("delayMin"), record.delayMin, defaults.delayMin);
+    differences.check(name + QStringLiteral("showCurve"), record.showCurve, defaults.showCurve);
+    differences.check(name + QStringLiteral("bandCount"), record.curve.bandCount, defaults.curve.bandCount);
+    for (int input = 0; input < 16; ++input)
+        differences.check(name + QStringLiteral("mixSaved %1").arg(input), record.mixSaved[input], defaults.mixSaved[input]);
+    for (int band = 0; band < BandCount; ++band)
+        differences.check(name + QStringLiteral("band %1 savedGain").arg(band), record.curve.savedGain[band],
+                          defaults.curve.savedGain[band]);
+}
+
+} // namespace
+
+DeviceState::DeviceState()
+{
+    for (DeviceChannel &channel : channels)
+        channel = defaultChannel();
+}
+
+DeviceState DeviceState::seeded(quint32 seed)
+{
+    DeviceState state;
+    Draw draw(seed);
+    for (int ch = 0; ch < MasterChannel; ++ch)
+        drawOutput(state.channels[ch], draw);
+    drawChannelBlock(state.channels[MasterChannel], draw, true);
+    state.linkMode = draw.between(0, 2);
+    state.gateValue = draw.between(0, 70);
+    state.dynamicBass = draw.between(0, 1);
+    state.workMode = draw.between(0, 1);
+    state.mainSrcDec = draw.between(0, 100);
+    state.bridgeMode = draw.between(0, 1);
+    static const int mainSources[] = {5, 4, 2, 6, 8};
+    static const int mixSources[] = {5, 4, 2, 6, 8, 254};
+    state.mainSource = mainSources[draw.between(0, 4)];
+    state.mixSource = mixSources[draw.between(0, 5)];
+    for (QString &name : state.sceneNames)
+        name = QString::fromUtf8(NamePool[draw.between(0, int(std::size(NamePool)) - 1)]);
+    return state;
+}
+
+QByteArray DeviceState::modelReply() const
+{
+    return QByteArray(1, char(0x70)) + char(modelIndex) + QByteArray(3, '\0') + modelText + QByteArray(1, '\0');
+}
+
+QByteArray DeviceState::channelBlock(int record) const
+{
+    const DeviceChannel &channel = channels[record];
+    const bool master = record == MasterChannel;
+    QByteArray payload(1, char(0x02));
+    payload.append(char(master ? MasterByte : record));
+    // The master's volume travels as volume x 10, like every level: digits, then the last digit.
+    const int level = master ? channel.level * 10 : channel.level;
+    payload.append(char(level / 10));
+    payload.append(char(level % 10));
+    appendWord(payload, channel.delay);
+    appendWord(payload, channel.hpFreq);
+    payload.append(char(channel.hpSlope));
+    payload.append(char(channel.hpType));
+    appendWord(payload, channel.lpFreq);
+    payload.append(char(channel.lpSlope));
+    payload.append(char(channel.lpType));
+    payload.append(char(channel.phase));
+    payload.append(char(channel.mute * 64 + channel.position));
+    return payload;
+}
+
+QList<QByteArray> DeviceState::phaseReplies(int phase) const
+{
+    QList<QByteArray> replies;
+    if (phase == 1) {
+        for (int ch = 0; ch < MasterChannel; ++ch) {
+            replies << channelBlock(ch);
+            replies << QByteArray::fromHex("16") + char(ch) + char(Unset) + char(channels[ch].sync);
+            replies << QByteArray::fromHex("44") + char(ch) + char(channels[ch].eqState) + char(channels[ch].eqMode);
+        }
+        replies << channelBlock(MasterChannel);
+        QByteArray settings = QByteArray::fromHex("42ffffff");
+        for (int value : {linkMode, gateValue, dynamicBass, workMode, mainSrcDec})
+            settings.append(char(value));
+        settings.append(QByteArray::fromHex("ffff"));
+        settings.append(char(bridgeMode));
+        replies << settings;
+        for (int scene = 0; scene < SceneCount; ++scene) {
+            QByteArray name = gbk()->fromUnicode(sceneNames[scene]);
+            name.append(14 - qMin(14, name.size()), '\0');
+            // The byte after the name is no part of it.
+            replies << QByteArray::fromHex("45") + char(scene) + name + char(0x01);
+        }
+    } else if (phase == 2) {
+        for (int ch = 0; ch < MasterChannel; ++ch) {
+            const DeviceChannel &channel = channels[ch];
+            QByteArray high = QByteArray::fromHex("1000") + char(ch);
+            for (int input = 0; input < 10; ++input)
+                high.append(char(channel.mix[input]));
+            QByteArray other = QByteArray::fromHex("1101") + char(ch);
+            for (int input : OtherInputs)
+                other.append(char(channel.mix[input]));
+            replies << high << other;
+        }
+        replies << QByteArray::fromHex("10f1") + char(mainSource) + char(mixSource);
+    } else if (phase == 3) {
+        for (int ch = 0; ch < MasterChannel; ++ch) {
+            for (int band = 0; band < BandCount; ++band) {
+                QByteArray reply = QByteArray::fromHex("20") + char(ch) + char(band);
+                appendWord(reply, channels[ch].bandFreq[band]);
+                appendWord(reply, channels[ch].bandQ[band]);
+                reply.append(char(channels[ch].bandGain[band]));
+                replies << reply;
+            }
+        }
+    }
+    return replies;
+}
+
+QByteArray DeviceState::phaseEnd(int phase)
+{
+    return QByteArray::fromHex("f0") + char(phase) + (phase == 2 ? QByteArray::fromHex("ffff") : QByteArray::fromHex("f100"));
+}
+
+bool DeviceState::countsInPhase(const QByteArray &payload, int phase)
+{
+    const int id = byteAt(payload, 0);
+    switch (phase) {
+    case 1:
+        return id == 0x01 || id == 0x02;
+    case 2:
+        return id == 0x10 || id == 0x11;
+    case 3:
+        return id == 0x20;
+    default:
+        return false;
+    }
+}
+
+void DeviceState::applyChannelBlock(int record, const QByteArray &fields)
+{
+    DeviceChannel &channel = channels[record];
+    if (record == MasterChannel) {
+        if (byteAt(fields, 2) != Unset)
+            channel.level = byteAt(fields, 3) == Unset ? byteAt(fields, 2) : (10 * byteAt(fields, 2) + byteAt(fields, 3)) / 10;
+    } else if (byteAt(fields, 2) != Unset && byteAt(fields, 3) != Unset) {
+        channel.level = 10 * byteAt(fields, 2) + byteAt(fields, 3);
+    }
+    storePairUnlessUnset(channel.delay, fields, 4);
+    storePairUnlessUnset(channel.hpFreq, fields, 6);
+    storePairUnlessUnset(channel.lpFreq, fields, 10);
+    storeUnlessUnset(channel.hpSlope, fields, 8);
+    storeUnlessUnset(channel.hpType, fields, 9);
+    storeUnlessUnset(channel.lpSlope, fields, 12);
+    storeUnlessUnset(channel.lpType, fields, 13);
+    storeUnlessUnset(channel.phase, fields, 14);
+    const int muteAndPosition = byteAt(fields, 15);
+    if ((muteAndPosition >> 6) < 2)
+        channel.mute = quint8(muteAndPosition >> 6);
+    if ((muteAndPosition & 0x3F) <= 34)
+        channel.position = quint8(muteAndPosition & 0x3F);
+}
+
+bool DeviceState::apply(const QByteArray &frame)
+{
+    if (frame.size() < 5)
+        return false;
+    // The body from the command byte on, as the reply layouts count their bytes.
+    const QByteArray body = frame.mid(3, byteAt(frame, 2));
+    const int channel = body.size() > 1 ? byteAt(body, 1) : -1;
+    const bool record = channel >= 0 && channel < ChannelRecordCount;
+    switch (byteAt(body, 0)) {
+    case 0x01:
+    case 0x02:
+        if (body.size() < 16 || (!record && channel != MasterByte))
+            return false;
+        applyChannelBlock(channel == MasterByte ? MasterChannel : channel, body);
+        return true;
+    case 0x10:
+    case 0x11:
+        if (channel == 0xF1 && body.size() >= 4) {
+            storeUnlessUnset(mainSource, body, 2);
+            storeUnlessUnset(mixSource, body, 3);
+            return true;
+        }
+        if ((channel != 0 && channel != 1) || body.size() < 3 || byteAt(body, 2) >= ChannelRecordCount)
+            return false;
+        if (channel == 0 && body.size() >= 13) {
+            for (int input = 0; input < 10; ++input)
+                storeUnlessUnset(channels[byteAt(body, 2)].mix[input], body, 3 + input);
+            return true;
+        }
+        if (channel == 1 && body.size() >= 9) {
+            for (int i = 0; i < 6; ++i)
+                storeUnlessUnset(channels[byteAt(body, 2)].mix[OtherInputs[i]], body, 3 + i);
+            return true;
+        }
+        return false;
+    case 0x16:
+        if (!record || body.size() < 4)
+            return false;
+        storeUnlessUnset(channels[channel].sync, body, 3);
+        return true;
+    case 0x20: {
+        if (!record || body.size() < 8 || byteAt(body, 2) >= BandCount)
+            return false;
+        const int band = byteAt(body, 2);
+        storePairUnlessUnset(channels[channel].bandFreq[band], body, 3);
+        storePairUnlessUnset(channels[channel].bandQ[band], body, 5);
+        storeUnlessUnset(channels[channel].bandGain[band], body, 7);
+        return true;
+    }
+    case 0x42: {
+        if (body.size() < 12)
+            return false;
+        const int deleted = byteAt(body, 1) - 80;
+        if (deleted >= 0 && deleted < SceneCount)
+            sceneNames[deleted].clear();
+        storeUnlessUnset(linkMode, body, 4);
+        storeUnlessUnset(gateValue, body, 5);
+        storeUnlessUnset(dynamicBass, body, 6);
+        storeUnlessUnset(workMode, body, 7);
+        storeUnlessUnset(mainSrcDec, body, 8);
+        storeUnlessUnset(bridgeMode, body, 11);
+        if (byteAt(body, 9) == 1) {
+            for (int ch = 0; ch < int(std::size(DefaultPositions)); ++ch)
+                channels[ch].position = quint8(DefaultPositions[ch]);
+        } else if (byteAt(body, 9) == 2) {
+            for (DeviceChannel &each : channels)
+                each.position = 0;
+        }
+        return true;
+    }
+    case 0x44:
+        if (!record || body.size() < 4)
+            return false;
+        storeUnlessUnset(channels[channel].eqState, body, 2);
+        storeUnlessUnset(channels[channel].eqMode, body, 3);
+        return true;
+    case 0x45: {
+        if (channel < 0 || channel >= SceneCount)
+            return false;
+        QByteArray name = body.mid(2);
+        const int end = name.indexOf('\0');
+        sceneNames[channel] = gbk()->toUnicode(end < 0 ? name : name.left(end));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+QStringList DeviceState::differencesFromModel() const
+{
+    Differences differences;
+    for (int ch = 0; ch < ChannelRecordCount; ++ch) {
+        checkChannel(differences, ch, channelData[ch], channels[ch]);
+        checkUnloaded(differences, ch, channelData[ch]);
+    }
+    differences.check(QStringLiteral("linkMode"), ::linkMode, linkMode);
+    differences.check(QStringLiteral("gateValue"), ::gateValue, gateValue);
+    differences.check(QStringLiteral("dynamicBass"), ::dynamicBass, dynamicBass);
+    differences.check(QStringLiteral("workMode"), ::workMode, workMode);
+    differences.check(QStringLiteral("mainSrcDec"), ::mainSrcDec, mainSrcDec);
+    differences.check(QStringLiteral("bridgeMode"), ::bridgeMode, bridgeMode);
+    differences.check(QStringLiteral("mainSource"), ::mainSource, mainSource);
+    differences.check(QStringLiteral("mixSource"), ::mixSource, mixSource);
+    for (int scene = 0; scene < SceneCount; ++scene)
+        differences.check(QStringLiteral("scene name %1").arg(scene), ::sceneNames[scene], sceneNames[scene]);
+    differences.check(QStringLiteral("deviceModelText"), deviceModelText, QString::fromLocal8Bit(modelText));
+    return differences.lines;
+}
