@@ -448,6 +448,7 @@ void MainWindow::startShow()
 
     setFocus(Qt::OtherFocusReason);
     sizeIconsAndStrips();
+    initFont();
     SelectLanguage();
 
     autoConnecting = true;

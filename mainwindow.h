@@ -18,6 +18,7 @@ class QAction;
 class QButtonGroup;
 class QMenu;
 class QMenuBar;
+class QMouseEvent;
 class QSignalMapper;
 class QTimer;
 class QToolButton;
@@ -228,6 +229,22 @@ private:
     // The scene label for currentScene; the argument is not used.
     void SetScene(int num);
 
+    // setTextUI in parts: the state texts, then, for a known language, the fixed ones.
+    void setStateTexts();
+    void setMenuTexts();
+    void setFixedTexts();
+    void setRecoverText();
+    void switchLanguage(int language);
+    // Every text's size from the widget heights of the moment.
+    void initFont();
+    void showConnectButton(bool connected);
+    void startDrag(QObject *watched, const QMouseEvent &press);
+    void fadeOutFinished();
+    // The reload 3000 ms after the device confirmed a factory reset; a link loss cancels it.
+    void scheduleResetReload();
+    void cancelResetReload();
+    void reloadAfterReset();
+
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
 
@@ -303,6 +320,7 @@ private:
     bool dragging = false;
     QString sceneFilePath;
     QByteArray sceneFileBuffer;
+    QTimer *resetReloadTimer = nullptr;
 };
 
 #endif // MAINWINDOW_H

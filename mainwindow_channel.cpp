@@ -1,7 +1,10 @@
 #include "mainwindow.h"
 
-void MainWindow::init(int)
+void MainWindow::init(int CH)
 {
+    SendingPaused paused(*this);
+    setTextUI();
+    currentCH = CH;
 }
 
 void MainWindow::initCH(int)
