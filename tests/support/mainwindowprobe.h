@@ -97,6 +97,9 @@ public:
 
     void setupModel() const { m_window.setupModel(); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
+    void initFont() const { m_window.initFont(); }
+    bool &dragging() const { return m_window.dragging; }
+    QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }
 
     // Private slots, for tests that look for their connections.
     using Slot = void (MainWindow::*)();
