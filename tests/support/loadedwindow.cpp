@@ -75,8 +75,8 @@ bool LoadedWindow::start()
     window().show();
     window().startShow();
     // The window's handling of the open ends with the load, or with the failure it reports.
-    QTest::qWaitFor([this, reports] { return m_linkReports > reports; }, LoadTimeoutMs);
-    return isLoaded();
+    const bool handled = QTest::qWaitFor([this, reports] { return m_linkReports > reports; }, LoadTimeoutMs);
+    return handled && isLoaded();
 }
 
 bool LoadedWindow::clickConnect()
