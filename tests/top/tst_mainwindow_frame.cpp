@@ -6,6 +6,7 @@
 #include "SHOW/channelwindows.h"
 #include "share/alldata.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -231,15 +232,16 @@ void tst_MainWindowFrame::shownCurveKeepsItsColourThroughAMaximise()
 
 void tst_MainWindowFrame::titleBarDragsTheNormalWindowWithTheLeftButton_data()
 {
-    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<int>("buttonValue");
     QTest::addColumn<bool>("moves");
-    QTest::newRow("left button") << Qt::LeftButton << true;
-    QTest::newRow("right button") << Qt::RightButton << false;
+    QTest::newRow("left button") << int(Qt::LeftButton) << true;
+    QTest::newRow("right button") << int(Qt::RightButton) << false;
 }
 
 void tst_MainWindowFrame::titleBarDragsTheNormalWindowWithTheLeftButton()
 {
-    QFETCH(Qt::MouseButton, button);
+    QFETCH(int, buttonValue);
+    const auto button = Qt::MouseButton(buttonValue);
     QFETCH(bool, moves);
     QWidget *title = w->probe.ui().TitleWidget;
     const QPoint start = w->window.pos();
