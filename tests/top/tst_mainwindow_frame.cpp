@@ -103,16 +103,21 @@ QStringList lookMismatches(const MainWindowProbe &probe, bool maximised)
 }
 
 // The strips and curve buttons of the shown channels take the widths and heights of the moment.
-QStringList sizeMismatches(const MainWindowProbe &probe, const QVector<int> &widthsBefore)
+QStringList sizeMismatches(const MainWindowProbe &probe, const QVector<QPair<int, int>> &widthsBefore)
 {
     QStringList found;
     const int width = probe.ui().scrollArea_CH->width() / 12 - 3;
     const int height = probe.ui().scrollArea_OUT->height() / 12;
     for (int ch = 0; ch < 16; ++ch) {
         const QWidget *strip = probe.getCHnumWidObj(ch);
-        const int expected = ch < channelCount ? width : widthsBefore.at(ch);
-        if (strip->minimumWidth() != expected || strip->maximumWidth() != expected)
-            found << QStringLiteral("CH%1 width %2, not %3").arg(ch + 1).arg(strip->maximumWidth()).arg(expected);
+        const QPair<int, int> expected = ch < channelCount ? qMakePair(width, width) : widthsBefore.at(ch);
+        if (qMakePair(strip->minimumWidth(), strip->maximumWidth()) != expected)
+            found << QStringLiteral("CH%1 widths %2..%3, not %4..%5")
+                         .arg(ch + 1)
+                         .arg(strip->minimumWidth())
+                         .arg(strip->maximumWidth())
+                         .arg(expected.first)
+                         .arg(expected.second);
         const QWidget *button = probe.getButton_EqCurve_Obj(ch);
         if (ch < channelCount && button->maximumHeight() != height)
             found << QStringLiteral("TB_Curve_%1 height %2, not %3").arg(ch + 1).arg(button->maximumHeight()).arg(height);
@@ -120,11 +125,11 @@ QStringList sizeMismatches(const MainWindowProbe &probe, const QVector<int> &wid
     return found;
 }
 
-QVector<int> stripWidths(const MainWindowProbe &probe)
+QVector<QPair<int, int>> stripWidths(const MainWindowProbe &probe)
 {
-    QVector<int> widths;
+    QVector<QPair<int, int>> widths;
     for (int ch = 0; ch < 16; ++ch)
-        widths << probe.getCHnumWidObj(ch)->maximumWidth();
+        widths << qMakePair(probe.getCHnumWidObj(ch)->minimumWidth(), probe.getCHnumWidObj(ch)->maximumWidth());
     return widths;
 }
 
@@ -183,7 +188,7 @@ void tst_MainWindowFrame::maximiseAndRestoreChangeTheWholeLook()
     QFETCH(bool, byDoubleClick);
     MainWindowProbe &p = w->probe;
     const QSize normal = w->window.size();
-    const QVector<int> widthsBefore = stripWidths(p);
+    const QVector<QPair<int, int>> widthsBefore = stripWidths(p);
     const auto toggle = [&] {
         if (byDoubleClick)
             QTest::mouseDClick(p.ui().TitleWidget, Qt::LeftButton, Qt::NoModifier, QPoint(300, 10));
@@ -276,9 +281,9 @@ void tst_MainWindowFrame::pressOnAMaximisedTitleBarStartsNoDrag()
 void tst_MainWindowFrame::resizeAfterADragCentresTheWindowAgain()
 {
     QVERIFY(dragBy(w->probe.ui().TitleWidget, Qt::LeftButton, QPoint(-70, 33)) != QPoint());
-    w->window.resize(1200, 700);
-    QTRY_COMPARE(w->window.size(), QSize(1200, 700));
-    QCOMPARE(w->window.pos(), centredAt(QSize(1200, 700)));
+    w->window.resize(1300, 800);
+    QTRY_COMPARE(w->window.size(), QSize(1300, 800));
+    QCOMPARE(w->window.pos(), centredAt(QSize(1300, 800)));
     QVERIFY(!isMaxWindow);
 }
 
