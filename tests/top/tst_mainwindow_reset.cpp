@@ -5,6 +5,7 @@
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
+#include "share/alldata.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,6 @@ private slots:
     void cleanup();
 
     void confirmedResetReloadsTheDeviceDefaults();
-    void resetNotConfirmedSendsNothing_data();
     void resetNotConfirmedSendsNothing();
     void resetWithoutDeviceShowsWhyAndSendsNothing();
     void waitEndedWithoutALoadLeavesTheWindowEnabled_data();
@@ -166,45 +166,50 @@ void tst_MainWindowReset::confirmedResetReloadsTheDeviceDefaults()
     QCOMPARE(w.ui().toolButton_Mode->text(), QStringLiteral("Processor"));
 }
 
-void tst_MainWindowReset::resetNotConfirmedSendsNothing_data()
-{
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<int>("key");
-    QTest::newRow("cancel button") << 0 << 0;
-    QTest::newRow("closed") << -1 << 0;
-    QTest::newRow("return key") << 0 << int(Qt::Key_Return);
-    QTest::newRow("escape key") << 0 << int(Qt::Key_Escape);
-}
-
 void tst_MainWindowReset::resetNotConfirmedSendsNothing()
 {
-    QFETCH(int, answer);
-    QFETCH(int, key);
+    struct Refusal
+    {
+        const char *name;
+        int answer;
+        int key;
+    };
+    const Refusal refusals[] = {
+        {"cancel button", 0, 0},
+        {"closed", -1, 0},
+        {"return key", 0, Qt::Key_Return},
+        {"escape key", 0, Qt::Key_Escape},
+    };
+    // One loaded window for all: a refusal leaves it as loaded as it was.
     LoadedWindow w;
     QVERIFY(w.start());
     answerResets(w, 0);
-    const int sent = w.device().receivedFrames().size();
-    w.dialogs().setMessageAnswer(answer);
-    QObject keyboard;
-    if (key != 0) {
-        // The keys must reach the message dialog itself.
-        qApp->removeEventFilter(&w.dialogs());
-        answerNextMessageWithKey(&keyboard, key);
+    for (const Refusal &refusal : refusals) {
+        const int sent = w.device().receivedFrames().size();
+        w.dialogs().setMessageAnswer(refusal.answer);
+        QObject keyboard;
+        if (refusal.key != 0) {
+            // The keys must reach the message dialog itself.
+            qApp->removeEventFilter(&w.dialogs());
+            answerNextMessageWithKey(&keyboard, refusal.key);
+        }
+
+        w.probe().actionFactoryReset()->trigger();
+        qApp->installEventFilter(&w.dialogs());
+
+        QVERIFY2(!QApplication::activeModalWidget(), refusal.name);
+        QTest::qWait(300);
+        QVERIFY2(framesSince(w.device(), sent).isEmpty(), refusal.name);
+        QVERIFY2(w.isLoaded(), refusal.name);
     }
-
-    w.probe().actionFactoryReset()->trigger();
-    qApp->installEventFilter(&w.dialogs());
-
-    QVERIFY(!QApplication::activeModalWidget());
-    QTest::qWait(300);
-    QCOMPARE(framesSince(w.device(), sent), QList<QByteArray>());
-    QVERIFY(w.isLoaded());
     QCOMPARE(w.dialogs().opened("WaitDialog"), 1);
 }
 
 void tst_MainWindowReset::resetWithoutDeviceShowsWhyAndSendsNothing()
 {
     LoadedWindow w;
+    languageIndex = 2;
+    AllData::setLanguageTexts();
     w.dialogs().setMessageAnswer(1);
     w.probe().heartbeatTimer()->start(60000);
 
