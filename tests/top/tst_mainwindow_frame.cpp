@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QMenuBar>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
@@ -146,6 +147,7 @@ private slots:
     void maximiseAndRestoreChangeTheWholeLook_data();
     void maximiseAndRestoreChangeTheWholeLook();
     void shownCurveKeepsItsColourThroughAMaximise();
+    void menuBarStaysInTheTitleBar();
     void titleBarDragsTheNormalWindowWithTheLeftButton_data();
     void titleBarDragsTheNormalWindowWithTheLeftButton();
     void pressOnAMaximisedTitleBarStartsNoDrag();
@@ -233,6 +235,19 @@ void tst_MainWindowFrame::shownCurveKeepsItsColourThroughAMaximise()
     QCOMPARE(button->icon().availableSizes().value(0), QSize(side, side));
     QCOMPARE(inkOf(button->icon(), side), qRgb(232, 207, 29));
     QCOMPARE(p.getButton_EqCurve_Obj(3)->styleSheet(), QStringLiteral("color: rgb(255,255,255);"));
+}
+
+void tst_MainWindowFrame::menuBarStaysInTheTitleBar()
+{
+    MainWindowProbe &p = w->probe;
+    QWidget *title = p.ui().TitleWidget;
+    QVERIFY(!p.topMenuBar()->isNativeMenuBar());
+    for (int click = 0; click < 2; ++click) {
+        QVERIFY(p.topMenuBar()->isVisible());
+        const QRect bar(p.topMenuBar()->mapTo(title, QPoint()), p.topMenuBar()->size());
+        QVERIFY2(title->rect().contains(bar), qPrintable(QStringLiteral("click %1").arg(click)));
+        QTest::mouseClick(p.ui().pushButton_Max, Qt::LeftButton);
+    }
 }
 
 void tst_MainWindowFrame::titleBarDragsTheNormalWindowWithTheLeftButton_data()
