@@ -57,6 +57,37 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const Q
     QApplication::sendEvent(target, &event);
 }
 
+bool showActive(QDialog &dialog)
+{
+    dialog.show();
+    dialog.activateWindow();
+    return QTest::qWaitForWindowActive(&dialog);
+}
+
+QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset)
+{
+    QWidget *window = pressed->window();
+    const QPoint start = window->pos();
+    const QPointF local(5, 5);
+    const QPointF global = pressed->mapToGlobal(local.toPoint());
+    sendMouse(pressed, QEvent::MouseButtonPress, local, global, button, button);
+    sendMouse(pressed, QEvent::MouseMove, local + offset, global + offset, button, Qt::NoButton);
+    sendMouse(pressed, QEvent::MouseButtonRelease, local + offset, global + offset, Qt::NoButton, button);
+    return window->pos() - start;
+}
+
+QList<int> closeButtonThenEscape(QDialog &dialog)
+{
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QTest::mouseClick(dialog.findChild<QWidget *>(QStringLiteral("toolButton_Close")), Qt::LeftButton);
+    if (showActive(dialog))
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    QList<int> results;
+    for (const QList<QVariant> &arguments : finished)
+        results << arguments.first().toInt();
+    return results;
+}
+
 FontChangeRecorder::FontChangeRecorder(QWidget *widget)
     : QObject(widget)
     , m_widget(widget)

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPoint>
 #include <QPointF>
 #include <QStringList>
 #include <functional>
@@ -30,6 +31,17 @@ void resetDialogGlobals();
 // A mouse event built by hand, as a drag needs: the held buttons travel with it.
 void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
                Qt::MouseButtons buttons, Qt::MouseButton button = Qt::LeftButton);
+
+// Shows the dialog and makes it the active window, so its widgets can take the focus.
+bool showActive(QDialog &dialog);
+
+// Presses the button on the widget, moves the mouse by offset with the button held and
+// releases it. Returns how far the widget's window moved.
+QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset);
+
+// Ends the shown dialog with its title bar's close button, shows it again and ends it with
+// Escape; the results it finished with.
+QList<int> closeButtonThenEscape(QDialog &dialog);
 
 // Notes the height a widget has whenever its font changes, beside the new pixel
 // size: show-time font rules read heights that the new fonts change again.

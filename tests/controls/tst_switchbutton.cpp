@@ -1,4 +1,5 @@
 #include "controls/switchbutton.h"
+#include "paintcounter.h"
 #include "pictures.h"
 #include "share/fontsubstitutes.h"
 #include "testenvironment.h"
@@ -12,21 +13,6 @@ const QColor TrackOff(190, 190, 190);
 const QColor TrackOn(209, 233, 255);
 const QColor KnobOff(80, 80, 80);
 const QColor KnobOn(100, 184, 255);
-
-// Counts the paints a widget gets.
-class PaintCounter : public QObject
-{
-public:
-    explicit PaintCounter(QWidget &widget) { widget.installEventFilter(this); }
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        paints += event->type() == QEvent::Paint;
-        return false;
-    }
-};
 
 QString writePicture(const QString &name, const QSize &size, const QColor &colour)
 {

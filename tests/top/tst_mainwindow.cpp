@@ -66,6 +66,12 @@ bool inkIsOf(const QIcon &icon, const QSize &size, QRgb colour)
     return inked > 0;
 }
 
+// The frequency axis ends where a frequency lands on the last of its 1000 positions.
+bool axisEndsAt(const CTouchViewPEQ *view, int freq)
+{
+    return qAbs(view->freqToPos(freq) - 1000) <= 1;
+}
+
 QImage alphaOf(const QImage &image)
 {
     return image.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_Alpha8);
@@ -347,7 +353,8 @@ void tst_MainWindow::modelSetUpFitsTheWindowToTheModel()
     QCOMPARE(channelCount, channels);
     QCOMPARE(visibleInWindow(w.probe.ui().toolButton_Bridge), bridgeShown);
     QCOMPARE(w.probe.ui().pushButton_Mode->text(), model >= 0 && model <= 2 ? QStringLiteral("KV-40M") : QStringLiteral("D-VK300"));
-    QCOMPARE(w.probe.ui().widget_EQ_View->maxFreq, maxFreq);
+    QVERIFY(axisEndsAt(w.probe.ui().widget_EQ_View, maxFreq));
+    QVERIFY(!axisEndsAt(w.probe.ui().widget_EQ_View, maxFreq == 20000 ? 40000 : 20000));
     for (int ch = 0; ch < 16; ++ch)
         QCOMPARE(visibleInWindow(w.probe.getCHnumWidObj(ch)), ch < channels);
     // The defaults are written whatever the model.
@@ -554,7 +561,8 @@ void tst_MainWindow::startShowsSixteenSizedStripsAndTintedCurveButtons()
     w.window.startShow();
 
     QCOMPARE(channelCount, 16);
-    QCOMPARE(ui.widget_EQ_View->maxFreq, 20000);
+    QVERIFY(axisEndsAt(ui.widget_EQ_View, 20000));
+    QVERIFY(!axisEndsAt(ui.widget_EQ_View, 40000));
     for (QPushButton *button : {ui.pushButton_Min, ui.pushButton_Max, ui.pushButton_Close})
         QCOMPARE(button->iconSize(), QSize(side, side));
     QCOMPARE(ui.toolButton_Mute->iconSize(), QSize(muteSide, muteSide));

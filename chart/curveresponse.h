@@ -1,0 +1,126 @@
+#ifndef CURVERESPONSE_H
+#define CURVERESPONSE_H
+
+#include "share/alldata.h"
+
+#include <QPointF>
+#include <QSize>
+#include <QVector>
+#include <array>
+
+// The curve view's display arithmetic: plot geometry, the log frequency axis,
+// band and crossover responses and the sampled curve of one channel.
+// Pure functions, so they can be checked and timed without a widget.
+class CurveResponse
+{
+public:
+    CurveResponse() = delete;
+
+    // Written out rather than computed so every build draws the same axis.
+    static constexpr double Ln20 = 2.995732273553991;
+    static constexpr int Left = 35;
+    static constexpr int Top = 10;
+    static constexpr int SectionCount = 18;
+    static constexpr int FirstSample = 25;
+    static constexpr int ShelfCode = 127;
+
+    using Sections = std::array<double, SectionCount>;
+
+    struct Geometry
+    {
+        int plotWidth = 0;
+        int plotHeight = 0;
+        int maxFreq = 20000;
+        double pixelsPerDb = 0.0;
+        double pixelsPerLn = 0.0;
+
+        double freqToX(double freq) const;
+        double dbToY(double dB) const;
+        bool operator==(const Geometry &other) const;
+        bool operator!=(const Geometry &other) const { return !(*this == other); }
+    };
+
+    struct Band
+    {
+        double freq = 0.0;
+        double gain = 0.0;
+        double q = 0.0;
+    };
+
+    // What a curve is computed from: a channel's working values.
+    struct Channel
+    {
+        std::array<Band, BandCount> bands{};
+        int bandCount = 0;
+        double hpFreq = 0.0;
+        double lpFreq = 0.0;
+        int hpType = 0;
+        int lpType = 0;
+        int hpSlope = 0;
+        int lpSlope = 0;
+        int firstBandType = 0;
+        int lastBandType = 0;
+
+        // Bands beyond bandCount are not drawn and do not count.
+        bool operator==(const Channel &other) const;
+        bool operator!=(const Channel &other) const { return !(*this == other); }
+    };
+
+    static Geometry geometry(const QSize &size, int maxFreq);
+
+    // One past the last sample index for the axis.
+    static int sampleEnd(int maxFreq);
+    static double sampleFreq(int index, int maxFreq);
+
+    static double peakDb(double freq, double bandFreq, double q, double a);
+    static double lowShelfDb(double freq, double bandFreq, double q, double a);
+    static double highShelfDb(double freq, double bandFreq, double q, double a);
+    static double hpSectionDb(double freq, double cornerFreq, double coefficient);
+    static double lpSectionDb(double freq, double cornerFreq, double coefficient);
+
+    // filter 0 is the high-pass, 1 the low-pass.
+    static Sections filterSections(int filter, double cornerFreq, int type, int slope, int maxFreq);
+    static double bandSumDb(double freq, const Channel &channel);
+    static double crossoverDb(double freq, const Channel &channel, const Sections &highPass, const Sections &lowPass);
+
+    // Pixel of every sample from FirstSample to sampleEnd() - 1, in that order.
+    static QVector<QPointF> samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
+                                    const Geometry &geometry);
+
+private:
+    enum class Shape { Peak, LowShelf, HighShelf };
+
+    // One band with what does not depend on the frequency worked out once.
+    // Squared magnitudes multiply, so a curve needs one logarithm per sample, not one per term.
+    struct BandTerm
+    {
+        Shape shape = Shape::Peak;
+        double freq = 0.0;
+        double inverseFreq = 0.0;
+        double a = 1.0;
+        double numeratorFactor = 0.0;
+        double denominatorFactor = 0.0;
+    };
+    using BandTerms = QVector<BandTerm>;
+
+    struct Fraction
+    {
+        double numerator;
+        double denominator;
+    };
+
+    // 1 / coefficient^2 of the sections present.
+    using SectionTerms = QVector<double>;
+
+    static double uncappedFreq(int index);
+    static BandTerm bandTerm(Shape shape, double bandFreq, double q, double a);
+    static BandTerms bandTerms(const Channel &channel);
+    static Fraction termFraction(const BandTerm &term, double freq, double inverseFreq);
+    static double bandsPower(const BandTerms &terms, double freq);
+    static SectionTerms sectionTerms(const Sections &sections);
+    static double sectionsPower(const SectionTerms &terms, double u);
+    static double crossoverTermsDb(double freq, const Channel &channel, const SectionTerms &highPass,
+                                   const SectionTerms &lowPass);
+};
+
+#endif // CURVERESPONSE_H
