@@ -186,6 +186,7 @@ void MainWindow::scheduleResetReload()
     if (!resetReloadTimer) {
         resetReloadTimer = new QTimer(this);
         resetReloadTimer->setSingleShot(true);
+        resetReloadTimer->setTimerType(Qt::PreciseTimer);
         resetReloadTimer->setInterval(ResetReloadMs);
         connect(resetReloadTimer, &QTimer::timeout, this, &MainWindow::reloadAfterReset);
     }

@@ -21,8 +21,8 @@ using communication::CommunicationThread;
 namespace {
 
 constexpr int ReloadMs = 3000;
-// A coarse timer of three seconds may fire up to 5 % early.
-constexpr int EarliestReloadMs = 2850;
+// Less a few milliseconds between the window's handling of the reply and the test's.
+constexpr int EarliestReloadMs = 2950;
 
 const QByteArray ResetFrame = QByteArray::fromHex("aaa80346000049");
 const QByteArray ReloadFrame = QByteArray::fromHex("aaa804f001f1ffe5");
