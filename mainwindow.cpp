@@ -238,6 +238,8 @@ void MainWindow::createMenuBar()
 {
     auto *layout = new QVBoxLayout;
     topMenuBar = new QMenuBar(ui->menuBar);
+    // The bar belongs in the frameless title bar, never in a desktop's global menu.
+    topMenuBar->setNativeMenuBar(false);
     fileMenu = new QMenu(topMenuBar);
     optionMenu = new QMenu(topMenuBar);
     actionMixer = new QAction(topMenuBar);
@@ -448,6 +450,7 @@ void MainWindow::startShow()
 
     setFocus(Qt::OtherFocusReason);
     sizeIconsAndStrips();
+    initFont();
     SelectLanguage();
 
     autoConnecting = true;

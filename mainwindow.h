@@ -22,6 +22,7 @@ class QAction;
 class QButtonGroup;
 class QMenu;
 class QMenuBar;
+class QMouseEvent;
 class QSignalMapper;
 class QTimer;
 class QToolButton;
@@ -313,7 +314,6 @@ private:
     bool bandsFlat() const;
     void showRecoverButton();
     void setRecoverText();
-    void setStateTexts();
     // The question of the message dialog, with Cancel and OK.
     void setQuestion(const QString &question);
     void setBandDefaults(int CH);
@@ -329,6 +329,21 @@ private:
     void sendSlice(int index, int slice);
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
+
+    // setTextUI in parts: the state texts, then, for a known language, the fixed ones.
+    void setStateTexts();
+    void setMenuTexts();
+    void setFixedTexts();
+    void switchLanguage(int language);
+    // Every text's size from the widget heights of the moment.
+    void initFont();
+    void showConnectButton(bool connected);
+    void startDrag(QObject *watched, const QMouseEvent &press);
+    void fadeOutFinished();
+    // The reload 3000 ms after the device confirmed a factory reset; a link loss cancels it.
+    void scheduleResetReload();
+    void cancelResetReload();
+    void reloadAfterReset();
 
     static void mapSlider(QObject *slider, QSignalMapper *mapper, int id);
     static void mapLineEdit(QObject *edit, QSignalMapper *mapper, int id);
@@ -411,6 +426,7 @@ private:
     int transferSerial = 0;
     // Set while a firmware transfer runs: the device's 0x23 messages count only then.
     bool firmwareTransferRunning = false;
+    QTimer *resetReloadTimer = nullptr;
 };
 
 #endif // MAINWINDOW_H

@@ -19,7 +19,6 @@ constexpr int Unset = 0xFF;
 constexpr int AllChannels = 0xF0;
 constexpr int SourcesGroup = 0xF1;
 constexpr int LastPosition = 34;
-constexpr int ResetReloadMs = 3000;
 
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char MutedStyle[] =
@@ -335,15 +334,18 @@ void MainWindow::resetDoneReply(const QByteArray &buf)
 {
     if (!longEnough(buf, 2) || byteAt(buf, 1) != 0)
         return;
-    QTimer::singleShot(ResetReloadMs, this, [this] {
-        requestLoadPhase(1);
-        heartbeatTimer->stop();
-        if (progressValue <= 5) {
-            progressValue = 5;
-            progressLimit = 10;
-        }
-        emit sigSetText(loadingText());
-    });
+    scheduleResetReload();
+}
+
+void MainWindow::reloadAfterReset()
+{
+    requestLoadPhase(1);
+    heartbeatTimer->stop();
+    if (progressValue <= 5) {
+        progressValue = 5;
+        progressLimit = 10;
+    }
+    emit sigSetText(loadingText());
 }
 
 void MainWindow::progressReply(const QByteArray &buf)

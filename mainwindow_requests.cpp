@@ -188,11 +188,9 @@ void MainWindow::hideWaitAndTip()
 void MainWindow::showConnectionState(bool connected)
 {
     if (connected) {
-        ui->toolButton_Connect->setStyleSheet(QString::fromLatin1(ConnectedStyle));
         if (tipDialog->isVisible())
             tipDialog->close();
     } else {
-        ui->toolButton_Connect->setStyleSheet(QString());
         sceneFileName.clear();
         deviceModelText.clear();
         deviceVersion.clear();
@@ -205,6 +203,12 @@ void MainWindow::showConnectionState(bool connected)
     progressLimit = 0;
     for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
         action->setEnabled(connected);
+    showConnectButton(connected);
+}
+
+void MainWindow::showConnectButton(bool connected)
+{
+    ui->toolButton_Connect->setStyleSheet(connected ? QString::fromLatin1(ConnectedStyle) : QString());
     ui->toolButton_Connect->setText(linkText(connected ? &LinkTexts::connected : &LinkTexts::notConnected));
 }
 
@@ -230,6 +234,7 @@ void MainWindow::dropInterruptedWork()
 
 void MainWindow::linkLost(const QString &text)
 {
+    cancelResetReload();
     hideWaitAndTip();
     showConnectionState(false);
     dropInterruptedWork();

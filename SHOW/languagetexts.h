@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <array>
 
 // A dialog's own texts: a table of one entry a language. Any other languageIndex gives
 // none, and the dialog keeps the texts it has.
@@ -31,5 +32,24 @@ inline void showTitle(QDialog *dialog, QLabel *titleText, const char *title)
     dialog->setWindowTitle(text);
     titleText->setText(text);
 }
+
+// One text in the three languages, in languageIndex's order.
+using LanguageTexts = std::array<const char *, LanguageCount>;
+
+namespace LanguageText {
+
+// Whether languageIndex names one of the three languages.
+inline bool known()
+{
+    return languageIndex >= 0 && languageIndex < LanguageCount;
+}
+
+// The text of the current language; empty for any other languageIndex.
+inline QString of(const LanguageTexts &texts)
+{
+    return known() ? QString::fromUtf8(texts[languageIndex]) : QString();
+}
+
+} // namespace LanguageText
 
 #endif // LANGUAGETEXTS_H

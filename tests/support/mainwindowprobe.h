@@ -108,6 +108,9 @@ public:
     void handleDeviceChange(int event, const QString &path) const { m_window.handleDeviceChange(event, path); }
     static QByteArray buildUpDataFrame(int index, int slice) { return MainWindow::buildUpDataFrame(index, slice); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
+    void initFont() const { m_window.initFont(); }
+    bool &dragging() const { return m_window.dragging; }
+    QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }
 
     // Private slots, for tests that look for their connections.
     using Slot = void (MainWindow::*)();

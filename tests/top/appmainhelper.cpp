@@ -1,7 +1,9 @@
 // One start of the program for tst_appmain, against the hidapi stand-in. It reports
 // on stdout, one line each: "open <vid> <pid> visible <0|1> language <n> ok <text>",
-// "checkout <code>", "modal <0|1>", and after the event loop "closed <n> open <n> thread <0|1>".
-// Argument "nodevice": no device answers the USB open.
+// "texts <the preset label's text>", "checkout <code>", "modal <0|1>", and after the event loop
+// "closed <n> open <n> thread <0|1>".
+// Argument "nodevice": no device answers the USB open; "english": the English menu entry is
+// chosen once the open has been answered.
 #include "appmain.h"
 #include "communication/communicationthread.h"
 #include "hidapidouble.h"
@@ -9,6 +11,7 @@
 #include "share/alldata.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
@@ -31,11 +34,18 @@ MainWindow *mainWindow()
     return nullptr;
 }
 
-void watchLinkStatus()
+bool argumentGiven(const char *argument)
+{
+    return QCoreApplication::arguments().contains(QString::fromLatin1(argument));
+}
+
+void watchLinkStatus(MainWindow *window)
 {
     QObject::connect(communication::CommunicationThread::getInstance(),
-                     &communication::CommunicationThread::CommunicationCheckout, qApp, [](int code) {
+                     &communication::CommunicationThread::CommunicationCheckout, qApp, [window](int code) {
                          report(QStringLiteral("checkout %1").arg(code));
+                         if (argumentGiven("english"))
+                             QMetaObject::invokeMethod(window, "onEnglish");
                          // Long enough for a message box to come up if one were shown.
                          QTimer::singleShot(300, qApp, [] {
                              report(QStringLiteral("modal %1").arg(QApplication::activeModalWidget() != nullptr));
@@ -62,8 +72,9 @@ void installProbe()
                                         .arg(int(window->isVisible()))
                                         .arg(languageIndex)
                                         .arg(textOK));
+                             report(QStringLiteral("texts %1").arg(window->findChild<QLabel *>(QStringLiteral("label_scene"))->text()));
                          });
-        watchLinkStatus();
+        watchLinkStatus(window);
     });
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(4); });
 }
@@ -74,8 +85,10 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char *argv[])
 {
-    if (argc > 1 && std::strcmp(argv[argc - 1], "nodevice") == 0)
-        HidApiDouble::setOpenSucceeds(false);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "nodevice") == 0)
+            HidApiDouble::setOpenSucceeds(false);
+    }
     const int exitCode = appMain(argc, argv);
     report(QStringLiteral("closed %1 open %2 thread %3")
                .arg(HidApiDouble::closeCalls())

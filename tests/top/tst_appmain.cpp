@@ -74,6 +74,7 @@ class tst_AppMain : public QObject
 private slots:
     void languageFileChoosesTheFirstWindowsTexts_data();
     void languageFileChoosesTheFirstWindowsTexts();
+    void languageChosenInTheMenuHoldsAtTheNextStart();
     void windowIsShownBeforeTheSilentFailedUsbOpen();
     void startWritesItsLogAndClearsItsStore();
     void exitClosesTheLinkAndStopsItsThread();
@@ -113,6 +114,22 @@ void tst_AppMain::languageFileChoosesTheFirstWindowsTexts()
         QVERIFY2(written.contains("language=0\n"), written.constData());
     else
         QCOMPARE(written, after);
+}
+
+void tst_AppMain::languageChosenInTheMenuHoldsAtTheNextStart()
+{
+    const QString folder = makeFolder(QStringLiteral("chosen"));
+    const QString settingsFile = folder + QStringLiteral("/translations/user.ini");
+    writeFile(settingsFile, "[config]\nlanguage=1\n");
+
+    const Run traditional = start(folder, {QStringLiteral("nodevice"), QStringLiteral("english")});
+    QCOMPARE(traditional.exitCode, 7);
+    QCOMPARE(traditional.line(QStringLiteral("texts ")), QStringLiteral("texts 預置"));
+    QCOMPARE(readFile(settingsFile), QByteArray("[config]\nlanguage=2\n"));
+
+    const Run english = start(folder, {QStringLiteral("nodevice")});
+    QCOMPARE(english.exitCode, 7);
+    QCOMPARE(english.line(QStringLiteral("texts ")), QStringLiteral("texts Preset"));
 }
 
 void tst_AppMain::windowIsShownBeforeTheSilentFailedUsbOpen()
