@@ -203,8 +203,9 @@ private:
     // Copies each left/right pair of adjacent channels in the direction of linkMode; false when there is none.
     bool copyLinkedPairs();
 
-    // Clears sendEnabled for its scope and sets it again at its end, as every refresh of widgets
-    // from the model does: the change handlers the refresh fires store values but send nothing.
+    // Clears sendEnabled for its scope and gives it back its value at the end, as every refresh of
+    // widgets from the model does: the change handlers the refresh fires store values but send
+    // nothing. A refresh inside another (the start, a load) leaves sending off for the outer one.
     class SendingPaused
     {
     public:
@@ -215,6 +216,7 @@ private:
 
     private:
         MainWindow &m_window;
+        const bool m_wasEnabled;
     };
 
     static QString loadingText();

@@ -404,21 +404,20 @@ void MainWindow::onEQDataChange(int num, int F, int Q, int G)
     CurveBlock &curve = curveOf(currentCH);
     const bool band = num >= 0 && num < BandCount;
     const bool handle = num == CTouchViewPEQ::HighPassPoint || num == CTouchViewPEQ::LowPassPoint;
-    {
-        // Set again on leaving this scope, whatever it was before: the frame then goes.
-        SendingPaused paused(*this);
-        if (band) {
-            // The view holds these values already.
-            curve.gain[num] = uint8_t(G);
-            curve.qIndex[num] = Q;
-            curve.freq[num] = F;
-            UpDataEQ_G(num);
-            UpDataEQ_Q(num);
-            UpDataEQ_F(num);
-        } else if (handle) {
-            showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
-        }
+    // Set again afterwards, whatever it was before: the frame then goes.
+    sendEnabled = false;
+    if (band) {
+        // The view holds these values already.
+        curve.gain[num] = uint8_t(G);
+        curve.qIndex[num] = Q;
+        curve.freq[num] = F;
+        UpDataEQ_G(num);
+        UpDataEQ_Q(num);
+        UpDataEQ_F(num);
+    } else if (handle) {
+        showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
     }
+    sendEnabled = true;
     if (band)
         sendBand(num, BandAll);
     else if (handle)

@@ -58,13 +58,14 @@ QString linkText(const char *const LinkTexts::*text)
 
 MainWindow::SendingPaused::SendingPaused(MainWindow &window)
     : m_window(window)
+    , m_wasEnabled(window.sendEnabled)
 {
     m_window.sendEnabled = false;
 }
 
 MainWindow::SendingPaused::~SendingPaused()
 {
-    m_window.sendEnabled = true;
+    m_window.sendEnabled = m_wasEnabled;
 }
 
 QString MainWindow::loadingText()

@@ -139,6 +139,8 @@ void tst_LoginWindows::chosenModelStartsTheMainWindow()
     QFETCH(int, model);
     QSignalSpy linkStatus(communication::CommunicationThread::getInstance(),
                           &communication::CommunicationThread::CommunicationCheckout);
+    // No device answers here, so the window's load would wait out its time in a modal dialog.
+    QObject::disconnect(communication::CommunicationThread::getInstance(), nullptr, window, nullptr);
     QVERIFY(open());
     QVERIFY(models()->hasFocus());
     for (int step = 0; step < steps; ++step)

@@ -703,7 +703,10 @@ void tst_MainWindow::sceneShortcutsDoNothingWhileDisabled()
     QCOMPARE(loads.count(), 0);
     QCOMPARE(saves.count(), 0);
 
-    // The same keys reach the actions once a device would have enabled them.
+    // The same keys reach the actions once a device would have enabled them; the file
+    // dialogs they open are another test's.
+    for (QAction *action : {w.probe.actionLoadScene(), w.probe.actionSaveScene()})
+        QObject::disconnect(action, &QAction::triggered, &w.window, nullptr);
     w.probe.actionLoadScene()->setEnabled(true);
     w.probe.actionSaveScene()->setEnabled(true);
     QTest::keyClick(&w.window, Qt::Key_O, Qt::ControlModifier);
