@@ -25,6 +25,13 @@ private slots:
     void aShortenedPhaseLeavesOutItsLastCountedReplies();
     void backToBackHeartbeatsAreBothDelivered();
     void settingCommandsChangeTheState();
+    void aPositionBringsItsCrossoverAndMixerDefaults_data();
+    void aPositionBringsItsCrossoverAndMixerDefaults();
+    void outputPresetsPositionEveryOutputWithItsDefaults_data();
+    void outputPresetsPositionEveryOutputWithItsDefaults();
+    void theMasterMuteLeavesTheMasterAsItWas();
+    void equaliserStateZeroPutsTheBandsToTheirDefaults_data();
+    void equaliserStateZeroPutsTheBandsToTheirDefaults();
 
 private:
     // Reads until the double holds no more input; the payloads the link delivered.
@@ -152,6 +159,132 @@ void tst_DeviceSimulator::settingCommandsChangeTheState()
     QCOMPARE(state.mainSource, 6);
     QCOMPARE(state.mixSource, m_state.mixSource);
     QCOMPARE(state.channels[4].delay, m_state.channels[4].delay);
+}
+
+namespace {
+
+using Levels = QList<QPair<int, int>>;
+
+void sendAll(LinkThreadDriver &driver, const QList<QByteArray> &frames)
+{
+    for (const QByteArray &frame : frames) {
+        driver.send(frame);
+        driver.writeTicks();
+    }
+}
+
+// The 16 mixer levels: the given inputs at their levels, every other input 0.
+QList<int> mixOf(const Levels &levels)
+{
+    QList<int> mix;
+    for (int input = 0; input < 16; ++input)
+        mix << 0;
+    for (const auto &level : levels)
+        mix[level.first] = level.second;
+    return mix;
+}
+
+QList<int> mixOf(const DeviceChannel &channel)
+{
+    return QList<int>(std::begin(channel.mix), std::end(channel.mix));
+}
+
+} // namespace
+
+void tst_DeviceSimulator::aPositionBringsItsCrossoverAndMixerDefaults_data()
+{
+    QTest::addColumn<int>("position");
+    QTest::addColumn<int>("highPass");
+    QTest::addColumn<int>("lowPass");
+    QTest::addColumn<Levels>("levels");
+    QTest::newRow("FR-H") << 7 << 3400 << 20000 << Levels{{1, 100}, {11, 100}, {13, 100}, {15, 100}};
+    QTest::newRow("C") << 21 << 70 << 20000 << Levels{{0, 50}, {1, 50}, {10, 50}, {11, 50}, {12, 50}, {13, 50}, {14, 50}, {15, 50}};
+    QTest::newRow("SW") << 24 << 27 << 55 << Levels{{0, 100}, {1, 100}, {10, 100}, {11, 100}, {12, 100}, {13, 100}, {14, 100}, {15, 100}};
+    QTest::newRow("RL-M") << 25 << 600 << 1900 << Levels{{2, 100}, {10, 100}, {12, 100}, {14, 100}};
+    QTest::newRow("SR") << 34 << 80 << 20000 << Levels{{3, 100}, {11, 100}, {13, 100}, {15, 100}};
+    QTest::newRow("OFF") << 0 << 20 << 20000 << Levels{};
+}
+
+void tst_DeviceSimulator::aPositionBringsItsCrossoverAndMixerDefaults()
+{
+    QFETCH(int, position);
+    QFETCH(int, highPass);
+    QFETCH(int, lowPass);
+    QFETCH(Levels, levels);
+    // The strip's position frame: mute bits both set, the code below them.
+    sendAll(m_driver, {channelSetting(3, {{15, 0xC0 + position}})});
+    const DeviceChannel channel = m_device->state().channels[3];
+    QCOMPARE(int(channel.position), position);
+    QCOMPARE(int(channel.mute), int(m_state.channels[3].mute));
+    QCOMPARE(int(channel.hpFreq), highPass);
+    QCOMPARE(int(channel.lpFreq), lowPass);
+    QCOMPARE(QList<int>({channel.hpSlope, channel.lpSlope, channel.hpType, channel.lpType}), QList<int>({2, 2, 2, 2}));
+    QCOMPARE(mixOf(channel), mixOf(levels));
+    QCOMPARE(channel.level, m_state.channels[3].level);
+}
+
+void tst_DeviceSimulator::outputPresetsPositionEveryOutputWithItsDefaults_data()
+{
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QList<int>>("positions");
+    QTest::newRow("defaults") << 1 << QList<int>{22, 23, 6, 12, 14, 17, 13, 16, 21, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("all off") << 2 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+}
+
+void tst_DeviceSimulator::outputPresetsPositionEveryOutputWithItsDefaults()
+{
+    QFETCH(int, preset);
+    QFETCH(QList<int>, positions);
+    QByteArray body = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
+    body[9] = char(preset);
+    sendAll(m_driver, {frame(body)});
+    const DeviceState state = m_device->state();
+    for (int ch = 0; ch < MasterChannel; ++ch) {
+        QCOMPARE(int(state.channels[ch].position), positions[ch]);
+        DeviceState alone = m_state;
+        alone.apply(channelSetting(ch, {{15, 0xC0 + positions[ch]}}));
+        QCOMPARE(int(state.channels[ch].hpFreq), int(alone.channels[ch].hpFreq));
+        QCOMPARE(int(state.channels[ch].lpFreq), int(alone.channels[ch].lpFreq));
+        QCOMPARE(mixOf(state.channels[ch]), mixOf(alone.channels[ch]));
+    }
+    QCOMPARE(int(state.channels[MasterChannel].position), int(m_state.channels[MasterChannel].position));
+}
+
+void tst_DeviceSimulator::theMasterMuteLeavesTheMasterAsItWas()
+{
+    // The window's master mute frame: mute in bits 7-6, 0 below them.
+    sendAll(m_driver, {channelSetting(0xF0, {{15, 0x40}})});
+    const DeviceChannel master = m_device->state().channels[MasterChannel];
+    const DeviceChannel before = m_state.channels[MasterChannel];
+    QCOMPARE(int(master.mute), 1);
+    QCOMPARE(int(master.position), int(before.position));
+    QCOMPARE(int(master.hpFreq), int(before.hpFreq));
+    QCOMPARE(int(master.hpSlope), int(before.hpSlope));
+}
+
+void tst_DeviceSimulator::equaliserStateZeroPutsTheBandsToTheirDefaults_data()
+{
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("state 0: a reset or a mode switch") << fromHex("4406 00ff") << true;
+    QTest::newRow("state 2: a bypass") << fromHex("4406 02ff") << false;
+    QTest::newRow("a mode alone") << fromHex("4406 ff01") << false;
+}
+
+void tst_DeviceSimulator::equaliserStateZeroPutsTheBandsToTheirDefaults()
+{
+    QFETCH(QByteArray, frame);
+    QFETCH(bool, reset);
+    sendAll(m_driver, {frame});
+    const DeviceChannel channel = m_device->state().channels[6];
+    const DeviceChannel expected = reset ? DeviceState().channels[6] : m_state.channels[6];
+    for (int band = 0; band < BandCount; ++band) {
+        QCOMPARE(channel.bandFreq[band], expected.bandFreq[band]);
+        QCOMPARE(channel.bandQ[band], expected.bandQ[band]);
+        QCOMPARE(channel.bandGain[band], expected.bandGain[band]);
+    }
+    QCOMPARE(channel.bandFreq[17], reset ? quint16(1000) : m_state.channels[6].bandFreq[17]);
+    QCOMPARE(channel.bandGain[17], reset ? quint8(120) : m_state.channels[6].bandGain[17]);
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_DeviceSimulator)

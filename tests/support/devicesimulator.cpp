@@ -27,6 +27,7 @@ quint8 bodySum(const QByteArray &frame, int length)
 
 DeviceSimulator::DeviceSimulator()
 {
+    m_sinceLastFrame.start();
     m_handlers.insert(0x40, [this](const QByteArray &) { return heartbeatReply(); });
     HidApiDouble::setWriteHandler([this](const QByteArray &report) { onReport(report); });
 }
@@ -131,6 +132,12 @@ int DeviceSimulator::heartbeats() const
     return m_heartbeats;
 }
 
+qint64 DeviceSimulator::msSinceLastFrame() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_sinceLastFrame.elapsed();
+}
+
 QByteArray DeviceSimulator::replyFrame(const QByteArray &payload)
 {
     QByteArray frame = QByteArray::fromHex("55a8");
@@ -163,6 +170,7 @@ void DeviceSimulator::onReport(const QByteArray &report)
     {
         QMutexLocker locker(&m_lock);
         m_received << frame;
+        m_sinceLastFrame.restart();
         handler = m_handlers.value(quint8(frame.at(3)));
     }
     if (handler)

@@ -4,6 +4,7 @@
 #include "devicestate.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -59,6 +60,8 @@ public:
     // Reports whose bytes held no good command frame.
     int rejectedReports() const;
     int heartbeats() const;
+    // Milliseconds since the last good command frame, or since the simulator was made.
+    qint64 msSinceLastFrame() const;
 
     // Sends replies without being asked, as one answer.
     void answer(const QList<QByteArray> &payloads);
@@ -95,6 +98,7 @@ private:
     int m_failingPhase = 0;
     int m_loadRequests[4] = {};
     QByteArray m_lastReply;
+    QElapsedTimer m_sinceLastFrame;
 };
 
 #endif // DEVICESIMULATOR_H

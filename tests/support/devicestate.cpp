@@ -1,6 +1,7 @@
 #include "devicestate.h"
 
 #include <QTextCodec>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -10,7 +11,47 @@ constexpr int MasterByte = 0xF0;
 
 // Inputs 13 to 16, 11 and 12: the order of the second mixer group.
 constexpr int OtherInputs[] = {12, 13, 14, 15, 10, 11};
-constexpr int DefaultPositions[] = {22, 23, 6, 12, 14, 17, 13, 16, 21};
+constexpr int DefaultPositions[] = {22, 23, 6, 12, 14, 17, 13, 16, 21, 0, 0, 0, 0, 0, 0, 0};
+constexpr int OutputCount = MasterChannel;
+constexpr int LastPosition = 34;
+constexpr quint8 DefaultFilterIndex = 2;
+
+// The mixer levels a speaker position brings: the inputs set, at one level.
+struct MixerGroup
+{
+    QList<int> inputs;
+    quint8 level;
+};
+
+enum Group { None, Left1, Right1, Left2, Right2, Centre, Subwoofer };
+
+const MixerGroup MixerGroups[] = {
+    {{}, 0},
+    {{0, 10, 12, 14}, 100},
+    {{1, 11, 13, 15}, 100},
+    {{2, 10, 12, 14}, 100},
+    {{3, 11, 13, 15}, 100},
+    {{0, 1, 10, 11, 12, 13, 14, 15}, 50},
+    {{0, 1, 10, 11, 12, 13, 14, 15}, 100},
+};
+
+// What the device sets when an output gets a speaker position, by code.
+struct PositionDefaults
+{
+    quint16 highPass;
+    quint16 lowPass;
+    Group group;
+};
+
+const PositionDefaults PositionTable[LastPosition + 1] = {
+    {20, 20000, None},      {3400, 20000, Left1},  {600, 1900, Left1},    {70, 320, Left1},     {600, 20000, Left1},
+    {70, 1900, Left1},      {70, 20000, Left1},    {3400, 20000, Right1}, {600, 1900, Right1},  {70, 320, Right1},
+    {600, 20000, Right1},   {70, 1900, Right1},    {70, 20000, Right1},   {3400, 20000, Left2}, {70, 320, Left2},
+    {80, 20000, Left2},     {3400, 20000, Right2}, {70, 320, Right2},     {80, 20000, Right2},  {3400, 20000, Centre},
+    {70, 320, Centre},      {70, 20000, Centre},   {27, 55, Left1},       {27, 55, Right1},     {27, 55, Subwoofer},
+    {600, 1900, Left2},     {600, 1900, Right2},   {3400, 20000, Left2},  {600, 1900, Left2},   {70, 320, Left2},
+    {80, 20000, Left2},     {3400, 20000, Right2}, {600, 1900, Right2},   {70, 320, Right2},    {80, 20000, Right2},
+};
 
 const char *const NamePool[] = {"", "Rock", "Car 2", "Bass+", "爵士", "我的场景", "流行音乐", "七个汉字的名字", "Club"};
 
@@ -134,6 +175,28 @@ void drawOutput(DeviceChannel &channel, Draw &draw)
     channel.eqMode = quint8(draw.between(0, 1));
 }
 
+// A position brings its crossover and its mixer levels.
+void takePosition(DeviceChannel &channel, int position)
+{
+    channel.position = quint8(position);
+    const PositionDefaults &defaults = PositionTable[position];
+    channel.hpFreq = defaults.highPass;
+    channel.lpFreq = defaults.lowPass;
+    channel.hpSlope = channel.lpSlope = channel.hpType = channel.lpType = DefaultFilterIndex;
+    std::fill(std::begin(channel.mix), std::end(channel.mix), quint8(0));
+    for (int input : MixerGroups[defaults.group].inputs)
+        channel.mix[input] = MixerGroups[defaults.group].level;
+}
+
+// The equaliser state 0, sent by a reset and a mode switch, puts every band to its default.
+void resetBands(DeviceChannel &channel)
+{
+    const DeviceChannel defaults = defaultChannel();
+    std::copy(std::begin(defaults.bandFreq), std::end(defaults.bandFreq), std::begin(channel.bandFreq));
+    std::copy(std::begin(defaults.bandQ), std::end(defaults.bandQ), std::begin(channel.bandQ));
+    std::copy(std::begin(defaults.bandGain), std::end(defaults.bandGain), std::begin(channel.bandGain));
+}
+
 class Differences
 {
 public:
@@ -150,7 +213,8 @@ public:
     QStringList lines;
 };
 
-void checkChannel(Differences &differences, int ch, const ChannelRecord &record, const DeviceChannel &channel)
+void checkChannel(Differences &differences, int ch, const ChannelRecord &record, const DeviceChannel &channel,
+                  bool withEqState)
 {
     const QString name = QStringLiteral("record %1 ").arg(ch);
     differences.check(name + QStringLiteral("level"), record.level, channel.level);
@@ -175,7 +239,8 @@ void checkChannel(Differences &differences, int ch, const ChannelRecord &record,
         differences.check(bandName + QStringLiteral("gain"), record.curve.gain[band], channel.bandGain[band]);
     }
     differences.check(name + QStringLiteral("sync"), record.sync, channel.sync);
-    differences.check(name + QStringLiteral("eqBypass"), record.eqBypass, channel.eqState);
+    if (withEqState)
+        differences.check(name + QStringLiteral("eqBypass"), record.eqBypass, channel.eqState);
     differences.check(name + QStringLiteral("eqMode"), record.eqMode, channel.eqMode);
 }
 
@@ -340,8 +405,9 @@ void DeviceState::applyChannelBlock(int record, const QByteArray &fields)
     const int muteAndPosition = byteAt(fields, 15);
     if ((muteAndPosition >> 6) < 2)
         channel.mute = quint8(muteAndPosition >> 6);
-    if ((muteAndPosition & 0x3F) <= 34)
-        channel.position = quint8(muteAndPosition & 0x3F);
+    // The master has no speaker position: its mute frame leaves those bits at 0.
+    if (record != MasterChannel && (muteAndPosition & 0x3F) <= LastPosition)
+        takePosition(channel, muteAndPosition & 0x3F);
 }
 
 bool DeviceState::apply(const QByteArray &frame)
@@ -405,12 +471,10 @@ bool DeviceState::apply(const QByteArray &frame)
         storeUnlessUnset(workMode, body, 7);
         storeUnlessUnset(mainSrcDec, body, 8);
         storeUnlessUnset(bridgeMode, body, 11);
-        if (byteAt(body, 9) == 1) {
-            for (int ch = 0; ch < int(std::size(DefaultPositions)); ++ch)
-                channels[ch].position = quint8(DefaultPositions[ch]);
-        } else if (byteAt(body, 9) == 2) {
-            for (DeviceChannel &each : channels)
-                each.position = 0;
+        // The output presets: the default positions, or none; every output takes its position's defaults.
+        if (byteAt(body, 9) == 1 || byteAt(body, 9) == 2) {
+            for (int ch = 0; ch < OutputCount; ++ch)
+                takePosition(channels[ch], byteAt(body, 9) == 1 ? DefaultPositions[ch] : 0);
         }
         return true;
     }
@@ -419,6 +483,8 @@ bool DeviceState::apply(const QByteArray &frame)
             return false;
         storeUnlessUnset(channels[channel].eqState, body, 2);
         storeUnlessUnset(channels[channel].eqMode, body, 3);
+        if (byteAt(body, 2) == 0)
+            resetBands(channels[channel]);
         return true;
     case 0x45: {
         if (channel < 0 || channel >= SceneCount)
@@ -433,12 +499,13 @@ bool DeviceState::apply(const QByteArray &frame)
     }
 }
 
-QStringList DeviceState::differencesFromModel() const
+QStringList DeviceState::differencesFromModel(Compared compared) const
 {
     Differences differences;
     for (int ch = 0; ch < ChannelRecordCount; ++ch) {
-        checkChannel(differences, ch, channelData[ch], channels[ch]);
-        checkUnloaded(differences, ch, channelData[ch]);
+        checkChannel(differences, ch, channelData[ch], channels[ch], compared != Compared::DeviceDataWithoutEqState);
+        if (compared == Compared::Load)
+            checkUnloaded(differences, ch, channelData[ch]);
     }
     differences.check(QStringLiteral("linkMode"), ::linkMode, linkMode);
     differences.check(QStringLiteral("gateValue"), ::gateValue, gateValue);

@@ -68,8 +68,12 @@ public:
     // A setting command as the device takes it; false for a frame that changes nothing here.
     bool apply(const QByteArray &frame);
 
+    // What a comparison covers. Load: every field of the model, those no reply writes held to
+    // the window's defaults. DeviceData: only what the device holds. DeviceDataWithoutEqState:
+    // that without the equaliser state, which only the device's replies bring to the model.
+    enum class Compared { Load, DeviceData, DeviceDataWithoutEqState };
     // Where the window's model differs from this state, one line per field.
-    QStringList differencesFromModel() const;
+    QStringList differencesFromModel(Compared compared = Compared::Load) const;
 
 private:
     QByteArray channelBlock(int record) const;
