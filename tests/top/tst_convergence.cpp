@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@ constexpr int QuietMs = 300;
 constexpr int QuietTimeoutMs = 30000;
 // Past the click guard the recover and connect buttons share.
 constexpr int ClickGuardMs = 2100;
+constexpr int LastFramesShown = 16;
 
 quint32 numberFromEnvironment(const char *name, quint32 fallback)
 {
@@ -52,6 +54,24 @@ QList<QAction *> entriesOf(const QMenu *menu)
             entries << action;
     }
     return entries;
+}
+
+// Where the view draws a band point: the frequency on a log axis, the gain on a linear one.
+QPoint bandPoint(const QWidget &view, int freq, int gain)
+{
+    constexpr double LowestFrequency = 20;
+    const double width = view.width() - 55;
+    const double height = view.height() - 30;
+    const double maxFreq = modelIndex == 2 ? 20000 : 40000;
+    const double x = 35 + std::log(freq / LowestFrequency) * width / std::log(maxFreq / LowestFrequency);
+    const double y = 10 + height / 24 * (12 - AllData::gainToDB(gain));
+    return QPoint(int(x), int(y));
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -118,6 +138,13 @@ private:
     bool sourceCombo();
     bool workMode();
     bool outputReset();
+    bool curveDrag();
+    bool mixer();
+    bool advanced();
+    void mixerChange(QDialog *dialog);
+    void advancedChange(QDialog *dialog);
+    // Chooses a menu action and makes changes in the dialog it opens, closed by its close button.
+    void inDialog(QAction *action, const char *className, void (tst_Convergence::*change)(QDialog *));
 
     // Link off and at most one sync member, through the controls, before the random changes.
     void prepare();
@@ -402,6 +429,91 @@ bool tst_Convergence::outputReset()
     return true;
 }
 
+bool tst_Convergence::curveDrag()
+{
+    QWidget *view = ui().widget_EQ_View;
+    const int band = pick(0, BandCount - 1);
+    const CurveBlock &curve = channelData[probe().currentCH()].curve;
+    const QPoint from = bandPoint(*view, curve.freq[band], curve.gain[band]);
+    const QPoint to = from + QPoint(pick(-60, 60), pick(-40, 40));
+    record("widget_EQ_View", "drag", QStringLiteral("(%1,%2) to (%3,%4)").arg(from.x()).arg(from.y()).arg(to.x()).arg(to.y()));
+    // Qt Test's mouse moves carry no button: the events a drag gives, in steps.
+    sendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    constexpr int Moves = 4;
+    for (int i = 1; i <= Moves; ++i)
+        sendMouse(view, QEvent::MouseMove, from + (to - from) * i / Moves, Qt::NoButton, Qt::LeftButton);
+    sendMouse(view, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+void tst_Convergence::inDialog(QAction *action, const char *className, void (tst_Convergence::*change)(QDialog *))
+{
+    m_loaded->dialogs().setAnswer(className, [this, change](QDialog *dialog) {
+        QApplication::setActiveWindow(dialog);
+        for (int i = pick(1, 3); i > 0; --i)
+            (this->*change)(dialog);
+        record(QString::fromLatin1(dialog->metaObject()->className()) + ".toolButton_Close", "click");
+        click(dialog->findChild<QToolButton *>(QStringLiteral("toolButton_Close")));
+    });
+    record(action->text(), "choose");
+    // A menu entry is no widget: chosen as its menu would choose it.
+    action->trigger();
+    m_loaded->dialogs().setAnswer(className, nullptr);
+    QApplication::setActiveWindow(&m_loaded->window());
+}
+
+void tst_Convergence::mixerChange(QDialog *dialog)
+{
+    static const char *const inputs[] = {"High_Level1", "High_Level2", "High_Level3", "High_Level4",
+                                         "High_Level5", "High_Level6", "High_Level7", "High_Level8",
+                                         "High_Level9", "High_Level10", "Low_Level_L", "Low_Level_R",
+                                         "Player_BT_L", "Player_BT_R", "Fiber_HFC_L", "Fiber_HFC_R"};
+    const int ch = pick(0, 15);
+    const QString input = QString::fromLatin1(inputs[pick(0, 15)]);
+    QWidget *view = dialog->findChild<QWidget *>(QStringLiteral("widget_CH%1").arg(ch + 1));
+    const QString name = QStringLiteral("RemixedWindows.widget_CH%1.").arg(ch + 1);
+    if (pick(0, 1) == 0) {
+        record(name + "TB_" + input, "click");
+        click(view->findChild<QToolButton *>("TB_" + input));
+    } else {
+        const QString level = QString::number(pick(0, 120));
+        record(name + "lineEdit_" + input, "type", level);
+        type(view->findChild<DLineEdit *>("lineEdit_" + input), level);
+    }
+}
+
+void tst_Convergence::advancedChange(QDialog *dialog)
+{
+    switch (pick(0, 3)) {
+    case 0:
+    case 1: {
+        const QString name = pick(0, 1) == 0 ? QStringLiteral("lineEdit_Dec") : QStringLiteral("lineEdit_Gate");
+        const QString value = QString::number(pick(0, 110));
+        record("AdvancedWindows." + name, "type", value);
+        type(dialog->findChild<DLineEdit *>(name), value);
+        break;
+    }
+    default: {
+        const QString name = pick(0, 1) == 0 ? QStringLiteral("widget_GateSW") : QStringLiteral("widget_DBassSW");
+        record("AdvancedWindows." + name, "click");
+        QTest::mouseClick(dialog->findChild<QWidget *>(name), Qt::LeftButton);
+        break;
+    }
+    }
+}
+
+bool tst_Convergence::mixer()
+{
+    inDialog(probe().actionMixer(), "RemixedWindows", &tst_Convergence::mixerChange);
+    return true;
+}
+
+bool tst_Convergence::advanced()
+{
+    inDialog(probe().actionAdvanced(), "AdvancedWindows", &tst_Convergence::advancedChange);
+    return true;
+}
+
 QList<tst_Convergence::Change> tst_Convergence::changes()
 {
     return {
@@ -429,6 +541,9 @@ QList<tst_Convergence::Change> tst_Convergence::changes()
         [this] { return sourceCombo(); },
         [this] { return workMode(); },
         [this] { return outputReset(); },
+        [this] { return curveDrag(); },
+        [this] { return mixer(); },
+        [this] { return advanced(); },
     };
 }
 
@@ -477,6 +592,10 @@ QString tst_Convergence::failure(const QString &what, const QStringList &differe
                           .arg(what)};
     if (!differences.isEmpty())
         lines << QStringLiteral("first difference: %1 (%2 in all)").arg(differences.first()).arg(differences.size());
+    const QList<QByteArray> frames = m_loaded->device().receivedFrames();
+    lines << QStringLiteral("last frames the device heard:");
+    for (const QByteArray &frame : frames.mid(qMax(0, frames.size() - LastFramesShown)))
+        lines << QStringLiteral("  ") + QString::fromLatin1(frame.toHex(' '));
     lines << QStringLiteral("steps:");
     for (int i = 0; i < m_steps.size(); ++i)
         lines << QStringLiteral("  %1. %2 %3 %4").arg(i + 1).arg(m_steps[i].object, m_steps[i].action, m_steps[i].value);
@@ -535,10 +654,11 @@ void tst_Convergence::randomChangesLeaveTheDeviceEqualToTheModel()
         made += length;
         ++sequence;
         waitUntilQuiet();
+        // A message no change asked for, such as a lost link, comes first: it explains what follows.
+        QVERIFY2(m_loaded->dialogs().messages().size() == m_questions, qPrintable(failure(unexpectedMessages(), {})));
         const QStringList differences =
             m_loaded->device().state().differencesFromModel(DeviceState::Compared::DeviceDataWithoutEqState);
         QVERIFY2(differences.isEmpty(), qPrintable(failure(QStringLiteral("after sequence %1").arg(sequence), differences)));
-        QVERIFY2(m_loaded->dialogs().messages().size() == m_questions, qPrintable(failure(unexpectedMessages(), {})));
     }
     reloadKeepsTheModel();
 }
