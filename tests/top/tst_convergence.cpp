@@ -121,6 +121,8 @@ private:
     bool stripLevel();
     bool stripDelay();
     bool stripToggle(const char *name);
+    bool stripFader();
+    bool wheelOn(DLineEdit *edit, const QString &object);
     bool stripSync();
     bool stripPosition();
     bool channelSelection();
@@ -240,6 +242,15 @@ bool tst_Convergence::stripDelay()
     return true;
 }
 
+bool tst_Convergence::stripFader()
+{
+    const int ch = pick(0, 15);
+    const int count = presses();
+    record(stripName(ch) + "verticalSlider_CH_Vol", "keys", QString::number(count));
+    pressKeys(inStrip<QSlider>(ch, "verticalSlider_CH_Vol"), count);
+    return true;
+}
+
 bool tst_Convergence::stripToggle(const char *name)
 {
     const int ch = pick(0, 15);
@@ -330,21 +341,26 @@ bool tst_Convergence::bandTyped(const char *field)
     return true;
 }
 
-bool tst_Convergence::bandWheel()
+bool tst_Convergence::wheelOn(DLineEdit *edit, const QString &object)
 {
-    const int band = pick(0, BandCount - 1);
-    const QList<DLineEdit *> edits{probe().getEdit_G_Obj(band), probe().getEdit_Q_Obj(band), probe().getEdit_F_Obj(band)};
-    DLineEdit *edit = edits.at(pick(0, 2));
     if (!edit->isEnabled())
         return false;
     const bool up = pick(0, 1) == 1;
     const int notches = pick(1, 3);
-    record(edit->objectName(), up ? "wheel up" : "wheel down", QString::number(notches));
+    record(object, up ? "wheel up" : "wheel down", QString::number(notches));
     // The wheel steps only a focused edit.
     QTest::mouseClick(edit, Qt::LeftButton);
     for (int i = 0; i < notches; ++i)
         turnWheel(edit, up);
     return true;
+}
+
+bool tst_Convergence::bandWheel()
+{
+    const int band = pick(0, BandCount - 1);
+    const QList<DLineEdit *> edits{probe().getEdit_G_Obj(band), probe().getEdit_Q_Obj(band), probe().getEdit_F_Obj(band)};
+    DLineEdit *edit = edits.at(pick(0, 2));
+    return wheelOn(edit, edit->objectName());
 }
 
 bool tst_Convergence::bandFader()
@@ -519,6 +535,12 @@ QList<tst_Convergence::Change> tst_Convergence::changes()
     return {
         [this] { return stripLevel(); },
         [this] { return stripDelay(); },
+        [this] { return stripFader(); },
+        [this] {
+            const int ch = pick(0, 15);
+            const char *name = pick(0, 1) == 0 ? "lineEdit_Vol" : "lineEdit_Delay";
+            return wheelOn(inStrip<DLineEdit>(ch, name), stripName(ch) + name);
+        },
         [this] { return stripToggle("toolButton_Mute"); },
         [this] { return stripToggle("toolButton_Phaser"); },
         [this] { return stripSync(); },
@@ -538,6 +560,11 @@ QList<tst_Convergence::Change> tst_Convergence::changes()
         [this] { return eqRecover(); },
         [this] { return crossoverFrequency(); },
         [this] { return crossoverCombo(); },
+        [this] {
+            DLineEdit *edit = pick(0, 1) == 0 ? ui().lineEdit_H_Vol : ui().lineEdit_L_Vol;
+            return wheelOn(edit, edit->objectName());
+        },
+        [this] { return wheelOn(ui().lineEdit_Main_Vol, QStringLiteral("lineEdit_Main_Vol")); },
         [this] { return sourceCombo(); },
         [this] { return workMode(); },
         [this] { return outputReset(); },
