@@ -35,7 +35,8 @@ const MixerGroup MixerGroups[] = {
     {{0, 1, 10, 11, 12, 13, 14, 15}, 100},
 };
 
-// What the device sets when an output gets a speaker position, by code.
+// What the device sets when an output gets a speaker position, by code. Kept apart from the
+// window's own table: the device's answers must not come from the code they check.
 struct PositionDefaults
 {
     quint16 highPass;
