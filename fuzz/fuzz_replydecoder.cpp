@@ -57,16 +57,20 @@ int byteAt(const QByteArray &payload, int index)
 // Replies that start the device's next exchange (the load's phases, a scene's recall or store,
 // the reload after a reset, the link closed on a wrong model) wait for it in real time, hundreds
 // of milliseconds an input; the model check and the load's end are decoded by every load.
+// Those too short to act are fed.
 bool startsExchange(const QByteArray &payload)
 {
+    const int size = payload.size();
+    const int second = byteAt(payload, 1);
     switch (byteAt(payload, 0)) {
     case 0x70:
+        return size >= 5;
     case 0xF0:
-        return true;
+        return size >= 4 && second >= 1 && second <= 3;
     case 0x42:
-        return byteAt(payload, 1) < SceneCount || (byteAt(payload, 1) >= 40 && byteAt(payload, 1) < 40 + SceneCount);
+        return size >= 12 && (second < SceneCount || (second >= 40 && second < 40 + SceneCount));
     case 0x46:
-        return byteAt(payload, 1) == 0;
+        return second == 0;
     default:
         return false;
     }
