@@ -136,9 +136,10 @@ bool UpdateDialog::readImage(const QString &path, QByteArray &data)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // One byte more than allowed tells a file that grew since it was looked at.
-    data = file.read(MaxImageSize + 1);
-    return data.size() <= MaxImageSize;
+    // One byte more than it had tells a file that grew since it was looked at; reading only
+    // that much keeps each keystroke from reserving the largest image's size.
+    data = file.read(info.size() + 1);
+    return data.size() <= info.size();
 }
 
 void UpdateDialog::buildChunks(const QByteArray &data, int blockSize)

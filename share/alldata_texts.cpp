@@ -143,7 +143,7 @@ const SharedText sharedTexts[] = {
     {&textSR, {"环右全频", "環右全頻", "SR"}},
 };
 
-constexpr QLatin1String configGroup("config");
+const QLatin1String configGroup("config");
 
 } // namespace
 

@@ -36,6 +36,13 @@ public:
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
     QByteArray &sceneFileBuffer() const { return m_window.sceneFileBuffer; }
     bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
+    // A scene file's check and the steps of its transfer, without the file dialog and the settle wait.
+    bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data) const
+    {
+        return m_window.acceptSceneFile(path, allScenes, data);
+    }
+    void beginSceneTransfer(bool allScenes) const { m_window.beginSceneTransfer(allScenes); }
+    void sendSceneBlock(int block) const { m_window.sendSceneBlock(block); }
     int &rebootCount() const { return m_window.rebootCount; }
     int &flashCount() const { return m_window.flashCount; }
 
