@@ -1,5 +1,6 @@
 #include "testenvironment.h"
 
+#include "communication/serialportlist.h"
 #include "communication/usbdevicewatcher.h"
 #include "share/imageresources.h"
 
@@ -28,10 +29,17 @@ TestEnvironment::TestEnvironment()
     ImageResources::init();
     // Device arrivals come from the tests, never from the host's udev.
     communication::UsbDeviceWatcher::setMonitorEnabled(false);
+    hideHostSerialPorts();
     if (!QDir::setCurrent(m_dir.path())) {
         std::fprintf(stderr, "cannot enter the temporary working folder\n");
         std::exit(1);
     }
+}
+
+void TestEnvironment::hideHostSerialPorts()
+{
+    communication::SerialPortList::setProvider(communication::SerialPortList::Provider(
+        [] { return QList<communication::SerialPortList::PortInfo>(); }));
 }
 
 TestEnvironment::~TestEnvironment()

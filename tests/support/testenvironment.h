@@ -5,12 +5,16 @@
 #include <QtTest>
 
 // A fresh working folder and home for one test run: the program writes ./log/,
-// ./translations/user.ini and its own settings store, none of which may touch the host.
+// ./translations/user.ini and its own settings store, none of which may touch the host;
+// nor does it see the host's serial ports.
 class TestEnvironment
 {
 public:
     TestEnvironment();
     ~TestEnvironment();
+
+    // Tests that listed ports of their own go back to none with this.
+    static void hideHostSerialPorts();
 
     QString path() const { return m_dir.path(); }
     QString originalWorkingDir() const { return m_originalDir; }

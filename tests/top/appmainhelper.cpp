@@ -6,6 +6,7 @@
 // chosen once the open has been answered.
 #include "appmain.h"
 #include "communication/communicationthread.h"
+#include "communication/serialportlist.h"
 #include "hidapidouble.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
@@ -85,6 +86,9 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char *argv[])
 {
+    // The window lists no port of the host.
+    communication::SerialPortList::setProvider(communication::SerialPortList::Provider(
+        [] { return QList<communication::SerialPortList::PortInfo>(); }));
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "nodevice") == 0)
             HidApiDouble::setOpenSucceeds(false);

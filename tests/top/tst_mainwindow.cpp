@@ -132,7 +132,7 @@ void tst_MainWindow::init()
 
 void tst_MainWindow::cleanup()
 {
-    SerialPortList::setProvider(SerialPortList::Provider());
+    TestEnvironment::hideHostSerialPorts();
     QLocale::setDefault(QLocale::c());
     link->reset();
 }
@@ -496,6 +496,8 @@ void tst_MainWindow::constructionOpensNothingAndWritesNothing()
     link->writeTicks(5);
     QCOMPARE(HidApiDouble::openCalls().size(), 1);
     QVERIFY(HidApiDouble::writtenReports().isEmpty());
+    // Nor does it see a port of the host.
+    QVERIFY(w.probe.serialPorts().isEmpty());
 }
 
 void tst_MainWindow::serialPortsAreListedWithTheirDescriptions()

@@ -74,7 +74,7 @@ void tst_MainWindowDetection::initTestCase()
 void tst_MainWindowDetection::cleanupTestCase()
 {
     shared.reset();
-    SerialPortList::setProvider(SerialPortList::Provider());
+    TestEnvironment::hideHostSerialPorts();
 }
 
 void tst_MainWindowDetection::cleanup()

@@ -42,6 +42,8 @@ private slots:
     void theStartLoadsTheWholeDeviceIntoTheModel();
     void aClickLoadsAfterAFailedStartAndAFailedClick();
     void settingCommandsReachTheDeviceAsTheModelHasThem();
+    void aSceneEventOfTheDeviceRunsBeforeTheRestOfItsSettings_data();
+    void aSceneEventOfTheDeviceRunsBeforeTheRestOfItsSettings();
 };
 
 void tst_MainWindowLoad::theStartLoadsInPhasesWithItsWaitsAndProgress()
@@ -181,6 +183,53 @@ void tst_MainWindowLoad::settingCommandsReachTheDeviceAsTheModelHasThem()
     QTRY_VERIFY_WITH_TIMEOUT(w.device().state().channels[7].sync == 1, 5000);
     const QStringList differences = w.modelDifferences();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+}
+
+
+void tst_MainWindowLoad::aSceneEventOfTheDeviceRunsBeforeTheRestOfItsSettings_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<int>("channelLoads");
+    QTest::newRow("recall of scene 2") << 2 << fromHex("5a02") << 2 << 2;
+    QTest::newRow("store of scene 3") << 0x2B << fromHex("5a14") << 3 << 1;
+}
+
+void tst_MainWindowLoad::aSceneEventOfTheDeviceRunsBeforeTheRestOfItsSettings()
+{
+    QFETCH(int, event);
+    QFETCH(QByteArray, command);
+    QFETCH(int, scene);
+    QFETCH(int, channelLoads);
+    LoadedWindow w;
+    const QByteArray store = fromHex("5a14");
+    // The device reports a store's end with its progress at 100 %.
+    w.device().setHandler(0x5A, [store](const QByteArray &frame) {
+        return frame == store ? QList<QByteArray>{QByteArray::fromHex("480064")} : QList<QByteArray>();
+    });
+    QVERIFY(w.start());
+    const int loadedLinkMode = linkMode;
+    const int reportedLinkMode = loadedLinkMode ^ 1;
+    int linkModeInTheWait = -1;
+    connect(&w.window(), &MainWindow::sigSetLoad, this, [&] { linkModeInTheWait = linkMode; });
+    QByteArray settings = QByteArray::fromHex("42ffffffffffffffffffffff");
+    settings[1] = char(event);
+    settings[4] = char(reportedLinkMode);
+
+    w.device().answer({settings});
+
+    QTRY_COMPARE_WITH_TIMEOUT(linkMode, reportedLinkMode, 20000);
+    QCOMPARE(linkModeInTheWait, loadedLinkMode);
+    QVERIFY(w.device().receivedFrames().contains(command));
+    QCOMPARE(w.device().loadRequests(1), channelLoads);
+    QCOMPARE(currentScene, scene);
+    QCOMPARE(w.ui().label_Sound_V->text(), sceneNames[scene].isEmpty() ? QStringLiteral("Preset%1").arg(scene + 1)
+                                                                          : sceneNames[scene]);
+    QVERIFY(w.isLoaded());
+    QVERIFY(w.dialogs().messages().isEmpty());
+    QCOMPARE(w.device().state().differencesFromModel(),
+             QStringList{QStringLiteral("linkMode: model %1, device %2").arg(reportedLinkMode).arg(loadedLinkMode)});
 }
 
 

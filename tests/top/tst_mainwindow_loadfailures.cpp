@@ -83,6 +83,13 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
         if (frame == ModelCheck) {
             textAtCheck = w.ui().toolButton_Connect->text();
             styleAtCheck = w.ui().toolButton_Connect->styleSheet();
+            // What a transfer, a recall or a repeated phase would have left behind.
+            w.window().setEnabled(false);
+            w.probe().saveTransferRunning() = true;
+            w.probe().loadTransferRunning() = true;
+            w.probe().sceneFileBuffer() = "blocks";
+            w.probe().reRequestCount() = 4;
+            transferBlock = "left to send";
         }
     });
     const ChannelRecord before = channelData[3];
@@ -100,6 +107,11 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
     QTRY_VERIFY(!CommunicationThread::isConnected);
     QVERIFY(!w.probe().waitDialog()->isVisible());
     QVERIFY(w.window().isEnabled());
+    QVERIFY(!w.probe().saveTransferRunning());
+    QVERIFY(!w.probe().loadTransferRunning());
+    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
+    QVERIFY(transferBlock.isEmpty());
+    QCOMPARE(w.probe().reRequestCount(), 0);
     QCOMPARE(w.ui().toolButton_Connect->text(), textAtCheck);
     QCOMPARE(w.ui().toolButton_Connect->styleSheet(), styleAtCheck);
     QCOMPARE(std::memcmp(&channelData[3], &before, sizeof before), 0);
