@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QMutex>
 #include <QPushButton>
@@ -191,6 +192,70 @@ Result firmwareTransfers(LoadedWindow &window, DeviceFirmware &firmware, int siz
     return result;
 }
 
+// A file chooser gets this path typed in and confirmed.
+void answerChooser(ModalDialogs &dialogs, const QString &path)
+{
+    dialogs.setAnswer("QFileDialog", [path](QDialog *chooser) {
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+}
+
+// A save asks for blocks (0x51) that come back as replies 0x50; a load writes blocks (0x50)
+// that the device confirms with replies 0x53.
+TransferShape sceneShape(bool save)
+{
+    const int command = save ? 0x51 : 0x50;
+    const int reply = save ? 0x50 : 0x53;
+    return {[command](const QByteArray &frame) { return byteAt(frame, 3) == command; },
+            [reply](const QByteArray &payload) { return byteAt(payload, 0) == reply; }, {}};
+}
+
+struct SceneFileKind
+{
+    const char *extension;
+    QAction *(MainWindowProbe::*save)() const;
+    QAction *(MainWindowProbe::*load)() const;
+};
+
+const SceneFileKind SingleScene{"ktss", &MainWindowProbe::actionSaveScene, &MainWindowProbe::actionLoadScene};
+const SceneFileKind AllScenes{"ktas", &MainWindowProbe::actionSaveAllScenes, &MainWindowProbe::actionLoadAllScenes};
+
+// The one file of this kind the save wrote, named by the window after the model.
+QString savedFile(const SceneFileKind &kind, int run)
+{
+    const QStringList found =
+        QDir::current().entryList({QStringLiteral("scene%1_*.%2").arg(run).arg(QLatin1String(kind.extension))});
+    return found.size() == 1 ? QDir::current().absoluteFilePath(found.first()) : QString();
+}
+
+// Saves run after run, then loads each file saved; both with their reload and heartbeat back.
+void sceneFileTransfers(LoadedWindow &window, const SceneFileKind &kind, int runs, Result &saves, Result &loads)
+{
+    MainWindowProbe &probe = window.probe();
+    for (int run = 0; run < runs; ++run) {
+        answerChooser(window.dialogs(), QDir::current().absoluteFilePath(
+                                            QStringLiteral("scene%1.%2").arg(run).arg(QLatin1String(kind.extension))));
+        TransferClock clock(window, sceneShape(true));
+        (probe.*kind.save)()->trigger();
+        if (savedFile(kind, run).isEmpty() || !QTest::qWaitFor([&probe] { return !probe.saveTransferRunning(); }, 10000))
+            return;
+        saves.milliseconds << clock.milliseconds();
+        saves.exchanges = clock.exchanges();
+    }
+    for (int run = 0; run < runs; ++run) {
+        answerChooser(window.dialogs(), savedFile(kind, run));
+        TransferClock clock(window, sceneShape(false));
+        (probe.*kind.load)()->trigger();
+        if (!QTest::qWaitFor([&window] { return window.isLoaded(); }, 30000))
+            return;
+        loads.milliseconds << clock.milliseconds();
+        loads.exchanges = clock.exchanges();
+    }
+    window.dialogs().setAnswer("QFileDialog", {});
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -210,6 +275,15 @@ int main(int argc, char *argv[])
     // The program writes its log file as it runs, in place of the test's capture.
     qInstallMessageHandler(Loger::messageHandler);
     std::printf("block transfers, %d runs each; goal: within %.0f %% of the bound\n", runs, (Tolerance - 1) * 100);
+    Result singleSaves, singleLoads, allSaves, allLoads;
+    // The single-scene save keeps the link's usual 10 ms reads; the others run it at 1 ms.
+    singleSaves.periodMs = 10;
+    sceneFileTransfers(window, SingleScene, runs, singleSaves, singleLoads);
+    sceneFileTransfers(window, AllScenes, runs, allSaves, allLoads);
+    print("scene file save, one scene", singleSaves);
+    print("scene file load, one scene", singleLoads);
+    print("scene file save, all scenes", allSaves);
+    print("scene file load, all scenes", allLoads);
     print("firmware, 300 bytes", firmwareTransfers(window, firmware, 300, runs));
     print("firmware, 64 KB", firmwareTransfers(window, firmware, 65536, runs));
     return 0;
