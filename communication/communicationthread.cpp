@@ -445,7 +445,10 @@ void CommunicationThread::takeFrame(int pos, int length)
 // last frame inside another frame's bytes is that frame's data, not a repeat.
 bool CommunicationThread::removeRepeats(int pos)
 {
-    // Compared in place: this runs for every frame taken, at up to 1000 reports a second.
+    // This runs for every frame taken, at up to 1000 reports a second: most buffers hold no
+    // copy at all, and one search says so before the walk from frame to frame.
+    if (readBuffer.indexOf(lastFrame, pos) < 0)
+        return false;
     QVarLengthArray<int, 8> copies;
     for (int start = pos; start >= 0; start = nextFrameStart(start)) {
         if (holdsLastFrameAt(start))

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMetaMethod>
+#include <algorithm>
 #include <cstdio>
 
 using communication::CommunicationThread;
@@ -95,9 +96,13 @@ int main(int argc, char *argv[])
     qInstallMessageHandler(dropDebugLines);
     TestEnvironment environment;
     QCoreApplication app(argc, argv);
-    const qint64 reports = argc > 1 ? QByteArray(argv[1]).toLongLong() : DefaultReports;
+    // Arguments: the reports per case, then "single" or "packed" for one case alone.
+    const qint64 reports = argc > 1 ? std::max(1LL, QByteArray(argv[1]).toLongLong()) : DefaultReports;
+    const QByteArray only = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     std::printf("link thread, goal %lld ns per report (1 %% of a core at 1000 reports/s)\n", GoalNsPerReport);
-    print("one reply frame per report", measure(false, reports));
-    print("reply frames packed in reports", measure(true, reports));
+    if (only != "packed")
+        print("one reply frame per report", measure(false, reports));
+    if (only != "single")
+        print("reply frames packed in reports", measure(true, reports));
     return 0;
 }

@@ -22,6 +22,7 @@ qint64 now()
 
 struct Run
 {
+    double mainMs = -1;
     double visibleMs = -1;
     double loadedMs = -1;
     double rssMb = -1;
@@ -48,7 +49,9 @@ Run startOnce()
     }
     for (const QByteArray &line : process.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> words = line.split(' ');
-        if (words.size() == 2 && words[0] == "visible")
+        if (words.size() == 2 && words[0] == "main")
+            run.mainMs = double(words[1].toLongLong() - start) / 1e6;
+        else if (words.size() == 2 && words[0] == "visible")
             run.visibleMs = double(words[1].toLongLong() - start) / 1e6;
         else if (words.size() == 2 && words[0] == "loaded")
             run.loadedMs = double(words[1].toLongLong() - start) / 1e6;
@@ -87,13 +90,14 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultRuns;
-    QList<double> visible, loaded, rss, peak;
+    QList<double> entered, visible, loaded, rss, peak;
     for (int i = 0; i < runs; ++i) {
         const Run run = startOnce();
         if (run.visibleMs < 0 || run.rssMb < 0) {
             std::printf("run %d failed\n", i + 1);
             return 1;
         }
+        entered << run.mainMs;
         visible << run.visibleMs;
         loaded << run.loadedMs;
         rss << run.rssMb;
@@ -101,6 +105,7 @@ int main(int argc, char *argv[])
     }
     std::printf("appMain against the simulated device, %d starts, platform %s; median (range)\n", runs,
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))));
+    print("start to main()", spreadOf(entered), "ms", 0);
     print("start to the window's first paint", spreadOf(visible), "ms", GoalVisibleMs);
     print("start to the end of the load", spreadOf(loaded), "ms", 0);
     print("resident memory after the load", spreadOf(rss), "MB", GoalRssMb);

@@ -1,7 +1,7 @@
 // One start of the program against the simulated device for bench_appmain. It reports on
-// stdout, one line each, in nanoseconds of the monotonic clock: "visible <t>" once the main
-// window's first paint is done, "loaded <t>" once the load is over, then "rss <kB> peak <kB>",
-// and ends the program.
+// stdout, one line each, in nanoseconds of the monotonic clock: "main <t>" on entering main(),
+// "visible <t>" once the main window's first paint is done, "loaded <t>" once the load is
+// over, then "rss <kB> peak <kB>", and ends the program.
 #include "appmain.h"
 #include "devicesimulator.h"
 #include "mainwindowprobe.h"
@@ -105,6 +105,7 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char *argv[])
 {
+    report("main", now());
     DeviceSimulator device;
     device.serve(DeviceState::seeded(3));
     device.setPacked(true);

@@ -6,6 +6,7 @@
 
 #include "SHOW/loginwindows.h"
 #include "SHOW/updatingdialog.h"
+#include "share/alldata.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -165,6 +166,9 @@ int main(int argc, char *argv[])
         std::printf("FAILED: the window did not load from the simulated device\n");
         return 1;
     }
+    // The firmware version comes with the first heartbeat reply; the about dialog shows it.
+    if (!QTest::qWaitFor([] { return !deviceVersion.isEmpty(); }, 10000))
+        std::printf("no heartbeat reply: the about dialog shows no firmware version\n");
     Shooter shooter(folder, window);
     for (const Language &language : Languages)
         shooter.shootLanguage(language);
