@@ -24,6 +24,7 @@ struct Run
 {
     double mainMs = -1;
     double visibleMs = -1;
+    double cpuMs = -1;
     double loadedMs = -1;
     double rssMb = -1;
     double peakMb = -1;
@@ -53,6 +54,8 @@ Run startOnce()
             run.mainMs = double(words[1].toLongLong() - start) / 1e6;
         else if (words.size() == 2 && words[0] == "visible")
             run.visibleMs = double(words[1].toLongLong() - start) / 1e6;
+        else if (words.size() == 2 && words[0] == "cpu")
+            run.cpuMs = double(words[1].toLongLong()) / 1e6;
         else if (words.size() == 2 && words[0] == "loaded")
             run.loadedMs = double(words[1].toLongLong() - start) / 1e6;
         else if (words.size() == 4 && words[0] == "rss") {
@@ -90,7 +93,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, QByteArray(argv[1]).toInt()) : DefaultRuns;
-    QList<double> entered, visible, loaded, rss, peak;
+    QList<double> entered, visible, cpu, loaded, rss, peak;
     for (int i = 0; i < runs; ++i) {
         const Run run = startOnce();
         if (run.visibleMs < 0 || run.rssMb < 0) {
@@ -99,6 +102,7 @@ int main(int argc, char *argv[])
         }
         entered << run.mainMs;
         visible << run.visibleMs;
+        cpu << run.cpuMs;
         loaded << run.loadedMs;
         rss << run.rssMb;
         peak << run.peakMb;
@@ -107,6 +111,7 @@ int main(int argc, char *argv[])
                 qPrintable(qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("default"))));
     print("start to main()", spreadOf(entered), "ms", 0);
     print("start to the window's first paint", spreadOf(visible), "ms", GoalVisibleMs);
+    print("CPU time up to the first paint", spreadOf(cpu), "ms", 0);
     print("start to the end of the load", spreadOf(loaded), "ms", 0);
     print("resident memory after the load", spreadOf(rss), "MB", GoalRssMb);
     print("peak resident memory", spreadOf(peak), "MB", 0);

@@ -1,7 +1,8 @@
 // One start of the program against the simulated device for bench_appmain. It reports on
 // stdout, one line each, in nanoseconds of the monotonic clock: "main <t>" on entering main(),
-// "visible <t>" once the main window's first paint is done, "loaded <t>" once the load is
-// over, then "rss <kB> peak <kB>", and ends the program.
+// "visible <t>" once the main window's first paint is done, then "cpu <t>" with the process's
+// CPU time, "loaded <t>" once the load is over; then "rss <kB> peak <kB>", and ends the program.
+// Argument "paint": the program ends after its first paint.
 #include "appmain.h"
 #include "devicesimulator.h"
 #include "mainwindowprobe.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -21,6 +23,14 @@ qint64 now()
 {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The CPU time of every thread of this process so far, which the machine's load changes little.
+qint64 processCpu()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
 }
 
 void report(const char *what, qint64 value)
@@ -84,7 +94,13 @@ protected:
     {
         if (event->type() == QEvent::Paint && qobject_cast<MainWindow *>(watched)) {
             qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] { report("visible", now()); });
+            QTimer::singleShot(0, qApp, [] {
+                report("visible", now());
+                report("cpu", processCpu());
+                // For a profile of the start alone.
+                if (QCoreApplication::arguments().contains(QStringLiteral("paint")))
+                    QCoreApplication::exit(0);
+            });
             watchLoad();
         }
         return false;
