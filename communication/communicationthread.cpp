@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <QVarLengthArray>
+#include <algorithm>
 
 namespace communication {
 
@@ -443,14 +445,26 @@ void CommunicationThread::takeFrame(int pos, int length)
 // last frame inside another frame's bytes is that frame's data, not a repeat.
 bool CommunicationThread::removeRepeats(int pos)
 {
-    QList<int> copies;
+    // This runs for every frame taken, at up to 1000 reports a second: most buffers hold no
+    // copy at all, and one search says so before the walk from frame to frame.
+    if (readBuffer.indexOf(lastFrame, pos) < 0)
+        return false;
+    QVarLengthArray<int, 8> copies;
     for (int start = pos; start >= 0; start = nextFrameStart(start)) {
-        if (readBuffer.mid(start, lastFrame.size()) == lastFrame)
-            copies.prepend(start);
+        if (holdsLastFrameAt(start))
+            copies.append(start);
     }
-    for (int start : copies)
-        readBuffer.remove(start, lastFrame.size());
+    // Back to front, so the places still to remove stay where they are.
+    for (int i = copies.size() - 1; i >= 0; --i)
+        readBuffer.remove(copies.at(i), lastFrame.size());
     return !copies.isEmpty();
+}
+
+bool CommunicationThread::holdsLastFrameAt(int start) const
+{
+    const int length = lastFrame.size();
+    return readBuffer.size() - start >= length
+           && std::equal(lastFrame.constData(), lastFrame.constData() + length, readBuffer.constData() + start);
 }
 
 // Where the parser takes its next frame after the one at start: past a good frame,

@@ -75,6 +75,7 @@ private:
     void acknowledgeIfAwaited(int pos);
     void takeFrame(int pos, int length);
     bool removeRepeats(int pos);
+    bool holdsLastFrameAt(int start) const;
     int nextFrameStart(int start) const;
     int frameSum(int start, int length) const;
 

@@ -62,7 +62,7 @@ void DeviceSimulator::serve(const DeviceState &state)
         m_state = state;
     }
     setHandler(0xF0, [this](const QByteArray &frame) { return loadReply(frame); });
-    for (quint8 command : {0x01, 0x02, 0x10, 0x11, 0x16, 0x20, 0x42, 0x45}) {
+    for (quint8 command : {0x01, 0x02, 0x10, 0x11, 0x16, 0x20, 0x45}) {
         setHandler(command, [this](const QByteArray &frame) {
             QMutexLocker locker(&m_lock);
             m_state.apply(frame);
@@ -70,6 +70,7 @@ void DeviceSimulator::serve(const DeviceState &state)
         });
     }
     setHandler(0x44, [this](const QByteArray &frame) { return eqStateReply(frame); });
+    serveScenes();
 }
 
 // An equaliser state taken is confirmed with reply 44 ch state FF; a mode is not answered.
@@ -82,6 +83,32 @@ QList<QByteArray> DeviceSimulator::eqStateReply(const QByteArray &frame)
     if (quint8(body.at(2)) == 0xFF)
         return {};
     return {body.left(3) + char(0xFF)};
+}
+
+void DeviceSimulator::serveScenes()
+{
+    m_scenes.reset(state());
+    setHandler(0x42, [this](const QByteArray &frame) {
+        QMutexLocker locker(&m_lock);
+        m_state.apply(frame);
+        return DeviceScenes::deleteProgress(frame);
+    });
+    setHandler(0x5A, [this](const QByteArray &frame) {
+        QMutexLocker locker(&m_lock);
+        return m_scenes.recallOrStore(frame, m_state);
+    });
+    for (quint8 command : {0x50, 0x51}) {
+        setHandler(command, [this](const QByteArray &frame) {
+            const DeviceScenes::Answer answer = m_scenes.block(frame);
+            if (answer.failingRead)
+                HidApiDouble::queueReadError();
+            return answer.replies;
+        });
+    }
+    setHandler(0x90, [this](const QByteArray &frame) {
+        m_scenes.marker(frame);
+        return QList<QByteArray>();
+    });
 }
 
 DeviceState DeviceSimulator::state() const

@@ -1,6 +1,7 @@
 #ifndef DEVICESIMULATOR_H
 #define DEVICESIMULATOR_H
 
+#include "devicescenes.h"
 #include "devicestate.h"
 
 #include <QByteArray>
@@ -43,8 +44,11 @@ public:
 
     // Answers the model check and the three load phases from this state, applies the setting
     // commands to it and confirms an equaliser state; replaces the handlers of those commands.
+    // Its scene side starts with six stored copies of the state and answers recalls, stores,
+    // deletes and blocks.
     void serve(const DeviceState &state);
     DeviceState state() const;
+    DeviceScenes &scenes() { return m_scenes; }
     // Whole reply frames share the 64-byte input reports, as many as fit.
     void setPacked(bool packed);
     // The next `answers` answers to load phase `phase` (1 to 3) leave out the last `count`
@@ -76,6 +80,7 @@ private:
         int answers = 0;
     };
 
+    void serveScenes();
     void onReport(const QByteArray &report);
     QList<QByteArray> heartbeatReply();
     QList<QByteArray> eqStateReply(const QByteArray &frame);
@@ -93,6 +98,7 @@ private:
     int m_rejected = 0;
     int m_heartbeats = 0;
     DeviceState m_state;
+    DeviceScenes m_scenes;
     bool m_packed = false;
     Shortening m_shortenings[4];
     int m_failingPhase = 0;

@@ -45,6 +45,16 @@ public:
     void sendSceneBlock(int block) const { m_window.sendSceneBlock(block); }
     int &rebootCount() const { return m_window.rebootCount; }
     int &flashCount() const { return m_window.flashCount; }
+    bool &allScenesTransfer() const { return m_window.allScenesTransfer; }
+    int &requestedBlock() const { return m_window.requestedBlock; }
+    QString &sceneFilePath() const { return m_window.sceneFilePath; }
+    void setScene(int num) const { m_window.SetScene(num); }
+    static QString sceneFileNameFor(const QString &chosen, bool allScenes)
+    {
+        return MainWindow::sceneFileNameFor(chosen, allScenes);
+    }
+    bool isDefaultEQ(int CH) const { return m_window.isDefaultEQ(CH); }
+    void copyCHData(int fromCH, int toCH) const { m_window.copyCHData(fromCH, toCH); }
 
     // The link thread's two signals, as if they had arrived.
     void communicationData(const QByteArray &buf) const { m_window.CommunicationData(buf); }

@@ -1,0 +1,70 @@
+#ifndef DEVICESCENES_H
+#define DEVICESCENES_H
+
+#include "devicestate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+
+// The scene side of the simulated device: six stored copies of its state, the scene block
+// memory that scene files are read from and written to, and the transfer markers it was sent.
+// Safe to drive from the test thread while the link thread's writes reach it.
+class DeviceScenes
+{
+public:
+    static constexpr int BlockBytes = 50;
+    static constexpr int BlocksPerSlot = 84;
+    static constexpr int BlockCount = 7 * BlocksPerSlot;
+    static constexpr int MemoryBytes = BlockCount * BlockBytes;
+
+    // How the device answers a block command from a given block on.
+    enum class Fault {
+        None,
+        Misnumbered,  // the answer to that block names another block
+        Short,        // the answer to that block lacks its last byte
+        Silent,       // no answer to that block, nor to any later one
+        FailingReads, // the read that should bring the answer to that block fails, and every later one
+    };
+
+    struct Answer
+    {
+        QList<QByteArray> replies;
+        bool failingRead = false;
+    };
+
+    // Six stored copies of this state, a zeroed block memory, no marker, no fault.
+    void reset(const DeviceState &state);
+
+    // Command 0x5A: a recall makes a stored copy the live state (the names stay: they are the
+    // device's, not the scene's); a store copies the live state and reports its progress.
+    QList<QByteArray> recallOrStore(const QByteArray &frame, DeviceState &live);
+    // The progress of a delete (command 0x42 with 80 to 85); nothing for other settings.
+    static QList<QByteArray> deleteProgress(const QByteArray &frame);
+    // Commands 0x51 (answered with the block) and 0x50 (stored, answered with its address).
+    Answer block(const QByteArray &frame);
+    void marker(const QByteArray &frame);
+
+    void setMemory(const QByteArray &memory);
+    QByteArray memory() const;
+    // The values of the transfer markers (command 0x90) in the order they came.
+    QList<int> markers() const;
+    DeviceState stored(int scene) const;
+    // reported: the block a misnumbered answer names.
+    void setFault(Fault fault, int block, int reported = 0);
+
+    // Block k at the address the commands carry: slot, group, index.
+    static QByteArray address(int block);
+    static int blockAt(const QByteArray &frame);
+
+private:
+    mutable QMutex m_lock;
+    DeviceState m_stored[SceneCount];
+    QByteArray m_memory = QByteArray(MemoryBytes, '\0');
+    QList<int> m_markers;
+    Fault m_fault = Fault::None;
+    int m_faultBlock = 0;
+    int m_reportedBlock = 0;
+};
+
+#endif // DEVICESCENES_H
