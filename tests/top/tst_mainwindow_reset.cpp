@@ -164,6 +164,9 @@ void tst_MainWindowReset::confirmedResetReloadsTheDeviceDefaults()
     QCOMPARE(w.ui().lineEdit_Main_Vol->text(), QStringLiteral("OFF"));
     QCOMPARE(w.ui().toolButton_Bridge->text(), QStringLiteral("Stereo"));
     QCOMPARE(w.ui().toolButton_Mode->text(), QStringLiteral("Processor"));
+    QVERIFY(w.window().isEnabled());
+    QVERIFY(w.probe().heartbeatTimer()->isActive());
+    QCOMPARE(w.probe().heartbeatTimer()->interval(), 2000);
 }
 
 void tst_MainWindowReset::resetNotConfirmedSendsNothing()
@@ -178,6 +181,8 @@ void tst_MainWindowReset::resetNotConfirmedSendsNothing()
         {"cancel button", 0, 0},
         {"closed", -1, 0},
         {"return key", 0, Qt::Key_Return},
+        {"enter key", 0, Qt::Key_Enter},
+        {"space key", 0, Qt::Key_Space},
         {"escape key", 0, Qt::Key_Escape},
     };
     // One loaded window for all: a refusal leaves it as loaded as it was.

@@ -311,6 +311,8 @@ private slots:
     void selectLanguageChecksOnlyTheLanguageInUse_data();
     void selectLanguageChecksOnlyTheLanguageInUse();
     void everyOutputHasItsOwnCurveColour();
+    void curveColourOfAnOutputIsItsOwnText_data();
+    void curveColourOfAnOutputIsItsOwnText();
 
 private:
     std::unique_ptr<ProbedWindow> w;
@@ -582,6 +584,26 @@ void tst_MainWindowTexts::everyOutputHasItsOwnCurveColour()
     QCOMPARE(MainWindowProbe::getColor(15), QStringLiteral("0,0,117"));
     QCOMPARE(MainWindowProbe::getColor(16), QStringLiteral("0, 0, 0"));
     QCOMPARE(MainWindowProbe::getColor(-1), QStringLiteral("0, 0, 0"));
+}
+
+void tst_MainWindowTexts::curveColourOfAnOutputIsItsOwnText_data()
+{
+    QTest::addColumn<int>("output");
+    QTest::addColumn<QString>("colour");
+    const char *const colours[16] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49", "133,32,166",  "66,195,226",
+                                     "218,50,212",  "175,219,67", "228,172,195", "66,141,135", "143,92,40",  "233,229,185",
+                                     "128,0,0",     "157,234,178", "118,120,7",  "0,0,117"};
+    for (int output = 0; output < 16; ++output)
+        QTest::addRow("Out%d", output + 1) << output << QString::fromLatin1(colours[output]);
+    QTest::newRow("past the outputs") << 16 << QStringLiteral("0, 0, 0");
+    QTest::newRow("negative") << -1 << QStringLiteral("0, 0, 0");
+}
+
+void tst_MainWindowTexts::curveColourOfAnOutputIsItsOwnText()
+{
+    QFETCH(int, output);
+    QFETCH(QString, colour);
+    QCOMPARE(MainWindowProbe::getColor(output), colour);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowTexts)
