@@ -1,3 +1,4 @@
+#include "commandframes.h"
 #include "hidapidouble.h"
 #include "loadedwindow.h"
 #include "testenvironment.h"
@@ -15,7 +16,11 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <sys/stat.h>
+
+using CommandFrames::frame;
 
 namespace {
 
@@ -32,13 +37,16 @@ const QString OldContent = QStringLiteral("an older file");
 
 using Times = QList<QPair<int, int>>;
 
-QByteArray frame(const QByteArray &body)
+// A save and a load of either kind.
+void addTransferRows()
 {
-    QByteArray bytes = QByteArray::fromHex("aaa8") + char(body.size()) + body;
-    quint8 sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    return bytes + char(sum);
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("allScenes");
+
+    QTest::newRow("single-scene save") << true << false;
+    QTest::newRow("all-scenes save") << true << true;
+    QTest::newRow("single-scene load") << false << false;
+    QTest::newRow("all-scenes load") << false << true;
 }
 
 // The device's block memory, every block different.
@@ -146,7 +154,7 @@ void recordLoadEvents(LoadedWindow &w, QStringList &events, QObject *context)
             events << QStringLiteral("marker %1").arg(quint8(data.at(4)));
     });
     QObject::connect(&w.window(), &MainWindow::CommunicationWrite, context, [&events](const QByteArray &, const QByteArray &data) {
-        if (data == frame(QByteArray::fromHex("f001f1ff")))
+        if (data == CommandFrames::Load::ChannelPhase)
             events << QStringLiteral("reload");
     });
 }
@@ -353,7 +361,7 @@ void tst_MainWindowSceneFiles::loadedFileFillsTheDeviceMemoryBetweenItsMarkers()
         order << block;
         progress << (block - 1) * 20 / blocks;
     }
-    expected << frame(QByteArray::fromHex("90") + char(markers.at(1))) << frame(QByteArray::fromHex("f001f1ff"));
+    expected << frame(QByteArray::fromHex("90") + char(markers.at(1))) << CommandFrames::Load::ChannelPhase;
     QVERIFY(framesSince(w.device(), sent).mid(0, expected.size()) == expected);
     QCOMPARE(sends.blocks, order);
     QCOMPARE(sends.progress.mid(1), progress.mid(1));
@@ -535,13 +543,7 @@ void tst_MainWindowSceneFiles::repliesAfterTheLastBlockChangeNothing()
 
 void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks_data()
 {
-    QTest::addColumn<bool>("save");
-    QTest::addColumn<bool>("allScenes");
-
-    QTest::newRow("single-scene save") << true << false;
-    QTest::newRow("all-scenes save") << true << true;
-    QTest::newRow("single-scene load") << false << false;
-    QTest::newRow("all-scenes load") << false << true;
+    addTransferRows();
 }
 
 void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
@@ -617,13 +619,7 @@ void tst_MainWindowSceneFiles::failedWriteIsShownAfterTheEndSteps()
 
 void tst_MainWindowSceneFiles::cancelledChoiceChangesNothing_data()
 {
-    QTest::addColumn<bool>("save");
-    QTest::addColumn<bool>("allScenes");
-
-    QTest::newRow("single-scene save") << true << false;
-    QTest::newRow("all-scenes save") << true << true;
-    QTest::newRow("single-scene load") << false << false;
-    QTest::newRow("all-scenes load") << false << true;
+    addTransferRows();
 }
 
 void tst_MainWindowSceneFiles::cancelledChoiceChangesNothing()

@@ -1,3 +1,4 @@
+#include "commandframes.h"
 #include "hidapidouble.h"
 #include "loadedwindow.h"
 #include "testenvironment.h"
@@ -8,23 +9,18 @@
 #include <QLabel>
 #include <QTimer>
 #include <algorithm>
+#include <iterator>
+#include <memory>
 #include <functional>
+
+using CommandFrames::frame;
 
 namespace {
 
-// Long enough for the device's answers, short of the 500 ms the end of a store waits.
-constexpr int InsideWaitMs = 60;
-// A recall waits a second before its wait dialog opens.
-constexpr int InsideRecallMs = 1100;
-
-QByteArray frame(const QByteArray &body)
-{
-    QByteArray bytes = QByteArray::fromHex("aaa8") + char(body.size()) + body;
-    quint8 sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    return bytes + char(sum);
-}
+// Polls the window often enough to find every wait open, the shortest lasting 500 ms.
+constexpr int PollMs = 5;
+// When a wait without its last progress is ended from outside.
+constexpr int EndWaitMs = 100;
 
 // The frames the device took from `from` on, without the heartbeats.
 QList<QByteArray> framesSince(const DeviceSimulator &device, int from)
@@ -46,16 +42,21 @@ struct DuringWait
     QString label;
 };
 
-// Looks at the window once, `ms` after the operation has started, inside its wait.
-void lookInside(LoadedWindow &w, DuringWait &seen, QObject *context, int ms = InsideWaitMs)
+// Looks at the window once, the first time its wait dialog shows.
+void lookInside(LoadedWindow &w, DuringWait &seen, QObject *context)
 {
-    QTimer::singleShot(ms, context, [&w, &seen] {
-        seen.seen = w.probe().waitDialog()->isVisible();
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [&w, &seen, poll] {
+        if (!w.probe().waitDialog()->isVisible())
+            return;
+        poll->stop();
+        seen.seen = true;
         seen.enabled = w.window().isEnabled();
         seen.heartbeat = w.probe().heartbeatTimer()->isActive();
         seen.text = w.probe().waitDialog()->findChild<QLabel *>(QStringLiteral("label"))->text();
         seen.label = w.ui().label_Sound_V->text();
     });
+    poll->start(PollMs);
 }
 
 // The device's global settings reply with a scene event in its byte 1.
@@ -93,7 +94,34 @@ private slots:
     void sceneLabelFollowsTheCurrentSceneOnly();
     void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled_data();
     void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled();
+    void cleanupTestCase();
+
+private:
+    // One loaded window for all cases, its device serving `state` and the window knowing its
+    // scene names as a load would; a case that leaves it unloaded has it built again.
+    LoadedWindow &loaded(const DeviceState &state = DeviceState::seeded(1));
+
+    std::unique_ptr<LoadedWindow> m_window;
 };
+
+LoadedWindow &tst_MainWindowScenes::loaded(const DeviceState &state)
+{
+    if (!m_window || !m_window->isLoaded()) {
+        m_window.reset();
+        m_window = std::make_unique<LoadedWindow>();
+        m_window->start();
+    }
+    LoadedWindow &w = *m_window;
+    w.device().serve(state);
+    std::copy(std::begin(state.sceneNames), std::end(state.sceneNames), std::begin(sceneNames));
+    w.dialogs().clear();
+    return w;
+}
+
+void tst_MainWindowScenes::cleanupTestCase()
+{
+    m_window.reset();
+}
 
 void tst_MainWindowScenes::cleanup()
 {
@@ -119,22 +147,21 @@ void tst_MainWindowScenes::recallSendsTheSceneThenReloadsAndShowsItsValues()
     QFETCH(int, scene);
     QFETCH(QString, name);
     QFETCH(QString, label);
-    LoadedWindow w;
-    w.device().serve(withName(scene, name));
-    QVERIFY(w.start());
+    LoadedWindow &w = loaded(withName(scene, name));
+    QVERIFY(w.isLoaded());
     // The stored scene holds other values than the live state; its names are the device's.
     w.device().scenes().setStored(scene, DeviceState::seeded(7));
     const int sent = w.device().receivedFrames().size();
 
     DuringWait during;
     QObject context;
-    lookInside(w, during, &context, InsideRecallMs);
+    lookInside(w, during, &context);
     w.window().onLoadMode(scene);
 
     const QList<QByteArray> frames = framesSince(w.device(), sent);
     QVERIFY(frames.size() > 2);
     QCOMPARE(frames.at(0), frame(QByteArray::fromHex("5a") + char(scene)));
-    QCOMPARE(frames.at(1), frame(QByteArray::fromHex("f001f1ff")));
+    QCOMPARE(frames.at(1), CommandFrames::Load::ChannelPhase);
     QVERIFY(during.seen);
     QVERIFY(!during.enabled);
     QVERIFY(!during.heartbeat);
@@ -169,9 +196,8 @@ void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabl
     QFETCH(QString, name);
     QFETCH(QByteArray, nameBody);
     QFETCH(QString, label);
-    LoadedWindow w;
-    w.device().serve(withName(scene, QStringLiteral("Old")));
-    QVERIFY(w.start());
+    LoadedWindow &w = loaded(withName(scene, QStringLiteral("Old")));
+    QVERIFY(w.isLoaded());
     w.device().scenes().setStored(scene, DeviceState::seeded(7));
     const int sent = w.device().receivedFrames().size();
     // The scene dialog has written a new name into the slot before it asks for the store.
@@ -211,9 +237,8 @@ void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabl
 
 void tst_MainWindowScenes::deleteSendsTheSceneWithTenUnsetBytesAndEndsOnTheDeviceProgress()
 {
-    LoadedWindow w;
-    w.device().serve(withName(5, QStringLiteral("Gone")));
-    QVERIFY(w.start());
+    LoadedWindow &w = loaded(withName(5, QStringLiteral("Gone")));
+    QVERIFY(w.isLoaded());
     currentScene = 1;
     w.probe().setScene(1);
     const QString label = w.ui().label_Sound_V->text();
@@ -250,12 +275,12 @@ void tst_MainWindowScenes::sceneEventsOfTheDeviceRunTheRecallAndStoreRoads()
     QFETCH(int, event);
     QFETCH(QByteArray, command);
     QFETCH(int, scene);
-    LoadedWindow w;
-    QVERIFY(w.start());
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
     const int sent = w.device().receivedFrames().size();
     DuringWait during;
     QObject context;
-    lookInside(w, during, &context, event < SceneCount ? InsideRecallMs : InsideWaitMs);
+    lookInside(w, during, &context);
 
     w.device().answer({sceneEvent(event)});
     QVERIFY(QTest::qWaitFor([&] { return during.seen && w.isLoaded(); }, 30000));
@@ -295,7 +320,7 @@ void tst_MainWindowScenes::sceneLabelFollowsTheCurrentSceneOnly()
     QFETCH(QString, fileName);
     QFETCH(QString, label);
     QFETCH(QString, fileNameAfter);
-    ProbedWindow w;
+    MainWindowProbe &probe = loaded().probe();
     languageIndex = language;
     for (QString &each : sceneNames)
         each = QStringLiteral("other");
@@ -305,9 +330,9 @@ void tst_MainWindowScenes::sceneLabelFollowsTheCurrentSceneOnly()
     sceneFileName = fileName;
 
     // The argument names another scene: it changes nothing.
-    w.probe.setScene(scene == 0 ? 1 : 0);
+    probe.setScene(scene == 0 ? 1 : 0);
 
-    QCOMPARE(w.probe.ui().label_Sound_V->text(), label);
+    QCOMPARE(probe.ui().label_Sound_V->text(), label);
     QCOMPARE(sceneFileName, fileNameAfter);
 }
 
@@ -326,8 +351,8 @@ void tst_MainWindowScenes::waitEndedWithoutTheLastProgressLeavesTheWindowEnabled
 {
     QFETCH(bool, store);
     QFETCH(bool, linkLost);
-    LoadedWindow w;
-    QVERIFY(w.start());
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
     // The device reports a first step and then nothing more.
     const quint8 command = store ? 0x5A : 0x42;
     const char kind = store ? 0 : 1;
@@ -335,7 +360,7 @@ void tst_MainWindowScenes::waitEndedWithoutTheLastProgressLeavesTheWindowEnabled
     DuringWait during;
     QObject context;
     lookInside(w, during, &context);
-    QTimer::singleShot(InsideWaitMs * 2, &context, [&w, linkLost] {
+    QTimer::singleShot(EndWaitMs, &context, [&w, linkLost] {
         if (linkLost)
             HidApiDouble::queueReadError();
         else
