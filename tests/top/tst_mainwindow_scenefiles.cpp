@@ -582,7 +582,10 @@ void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
     QCOMPARE(w.dialogs().messages().size(), 1);
 
     w.device().scenes().setFault(DeviceScenes::Fault::None, 0);
-    QVERIFY(w.clickConnect());
+    // The window is shared: an earlier case's click must not count as this one's double click.
+    w.probe().lastConnectClickTime() = QTime();
+    w.clickConnect();
+    QVERIFY(QTest::qWaitFor([&] { return w.isLoaded(); }, 30000));
     chooseFile(w, inDir(QStringLiteral("again.ktss")));
     saveAction(w, false)->trigger();
     const QByteArray file = readAll(inDir(QStringLiteral("again_KV-40M.ktss")));
