@@ -127,6 +127,12 @@ DeviceState DeviceScenes::stored(int scene) const
     return m_stored[scene];
 }
 
+void DeviceScenes::setStored(int scene, const DeviceState &state)
+{
+    QMutexLocker locker(&m_lock);
+    m_stored[scene] = state;
+}
+
 void DeviceScenes::setFault(Fault fault, int block, int reported)
 {
     QMutexLocker locker(&m_lock);

@@ -50,6 +50,7 @@ public:
     // The values of the transfer markers (command 0x90) in the order they came.
     QList<int> markers() const;
     DeviceState stored(int scene) const;
+    void setStored(int scene, const DeviceState &state);
     // reported: the block a misnumbered answer names.
     void setFault(Fault fault, int block, int reported = 0);
 

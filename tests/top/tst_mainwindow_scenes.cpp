@@ -1,0 +1,385 @@
+#include "commandframes.h"
+#include "hidapidouble.h"
+#include "loadedwindow.h"
+#include "testenvironment.h"
+
+#include "SHOW/waitdialog.h"
+#include "share/alldata.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <functional>
+
+using CommandFrames::frame;
+
+namespace {
+
+// Polls the window often enough to find every wait open, the shortest lasting 500 ms.
+constexpr int PollMs = 5;
+// When a wait without its last progress is ended from outside.
+constexpr int EndWaitMs = 100;
+
+// The frames the device took from `from` on, without the heartbeats.
+QList<QByteArray> framesSince(const DeviceSimulator &device, int from)
+{
+    QList<QByteArray> frames = device.receivedFrames().mid(from);
+    frames.erase(std::remove_if(frames.begin(), frames.end(),
+                                [](const QByteArray &each) { return quint8(each.at(3)) == 0x40; }),
+                 frames.end());
+    return frames;
+}
+
+// What the window shows while the wait of an operation runs.
+struct DuringWait
+{
+    bool seen = false;
+    bool enabled = true;
+    bool heartbeat = true;
+    QString text;
+    QString label;
+};
+
+// Looks at the window once, the first time its wait dialog shows.
+void lookInside(LoadedWindow &w, DuringWait &seen, QObject *context)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [&w, &seen, poll] {
+        if (!w.probe().waitDialog()->isVisible())
+            return;
+        poll->stop();
+        seen.seen = true;
+        seen.enabled = w.window().isEnabled();
+        seen.heartbeat = w.probe().heartbeatTimer()->isActive();
+        seen.text = w.probe().waitDialog()->findChild<QLabel *>(QStringLiteral("label"))->text();
+        seen.label = w.ui().label_Sound_V->text();
+    });
+    poll->start(PollMs);
+}
+
+// The device's global settings reply with a scene event in its byte 1.
+QByteArray sceneEvent(int event)
+{
+    QByteArray reply = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
+    reply[1] = char(event);
+    return reply;
+}
+
+DeviceState withName(int scene, const QString &name)
+{
+    DeviceState state = DeviceState::seeded(1);
+    state.sceneNames[scene] = name;
+    return state;
+}
+
+} // namespace
+
+class tst_MainWindowScenes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void recallSendsTheSceneThenReloadsAndShowsItsValues_data();
+    void recallSendsTheSceneThenReloadsAndShowsItsValues();
+    void storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabledUntilDone_data();
+    void storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabledUntilDone();
+    void deleteSendsTheSceneWithTenUnsetBytesAndEndsOnTheDeviceProgress();
+    void sceneEventsOfTheDeviceRunTheRecallAndStoreRoads_data();
+    void sceneEventsOfTheDeviceRunTheRecallAndStoreRoads();
+    void sceneLabelFollowsTheCurrentSceneOnly_data();
+    void sceneLabelFollowsTheCurrentSceneOnly();
+    void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled_data();
+    void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled();
+    void cleanupTestCase();
+
+private:
+    // One loaded window for all cases, its device serving `state` and the window knowing its
+    // scene names as a load would; a case that leaves it unloaded has it built again.
+    LoadedWindow &loaded(const DeviceState &state = DeviceState::seeded(1));
+
+    std::unique_ptr<LoadedWindow> m_window;
+};
+
+LoadedWindow &tst_MainWindowScenes::loaded(const DeviceState &state)
+{
+    if (!m_window || !m_window->isLoaded()) {
+        m_window.reset();
+        m_window = std::make_unique<LoadedWindow>();
+        m_window->start();
+    }
+    LoadedWindow &w = *m_window;
+    w.device().serve(state);
+    std::copy(std::begin(state.sceneNames), std::end(state.sceneNames), std::begin(sceneNames));
+    w.dialogs().clear();
+    return w;
+}
+
+void tst_MainWindowScenes::cleanupTestCase()
+{
+    m_window.reset();
+}
+
+void tst_MainWindowScenes::cleanup()
+{
+    HidApiDouble::setOpenSucceeds(true);
+    currentScene = NoScene;
+    sceneFileName.clear();
+    languageIndex = 2;
+}
+
+void tst_MainWindowScenes::recallSendsTheSceneThenReloadsAndShowsItsValues_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("named scene") << 2 << QStringLiteral("Road") << QStringLiteral("Road");
+    QTest::newRow("scene without a name") << 2 << QString() << QStringLiteral("Preset3");
+    QTest::newRow("last scene") << 5 << QStringLiteral("夜") << QStringLiteral("夜");
+}
+
+void tst_MainWindowScenes::recallSendsTheSceneThenReloadsAndShowsItsValues()
+{
+    QFETCH(int, scene);
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    LoadedWindow &w = loaded(withName(scene, name));
+    QVERIFY(w.isLoaded());
+    // The stored scene holds other values than the live state; its names are the device's.
+    w.device().scenes().setStored(scene, DeviceState::seeded(7));
+    const int sent = w.device().receivedFrames().size();
+
+    DuringWait during;
+    QObject context;
+    lookInside(w, during, &context);
+    w.window().onLoadMode(scene);
+
+    const QList<QByteArray> frames = framesSince(w.device(), sent);
+    QVERIFY(frames.size() > 2);
+    QCOMPARE(frames.at(0), frame(QByteArray::fromHex("5a") + char(scene)));
+    QCOMPARE(frames.at(1), CommandFrames::Load::ChannelPhase);
+    QVERIFY(during.seen);
+    QVERIFY(!during.enabled);
+    QVERIFY(!during.heartbeat);
+    QCOMPARE(during.text, QStringLiteral("Loading scene"));
+    QVERIFY(w.isLoaded());
+    QCOMPARE(currentScene, scene);
+    QCOMPARE(w.ui().label_Sound_V->text(), label);
+    for (int phase : {2, 3})
+        QVERIFY(w.device().state().phaseReplies(phase) == DeviceState::seeded(7).phaseReplies(phase));
+    QCOMPARE(w.modelDifferences(), QStringList());
+    QVERIFY(!DeviceState::seeded(1).differencesFromModel().isEmpty());
+}
+
+void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabledUntilDone_data()
+{
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("nameBody");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("unchanged name") << 0 << QString() << QByteArray() << QStringLiteral("Old");
+    QTest::newRow("new name of five letters")
+        << 0 << QStringLiteral("Hello") << QByteArray::fromHex("450048656c6c6f") + QByteArray(9, '\0') << QStringLiteral("Hello");
+    QTest::newRow("new name of the last scene")
+        << 5 << QStringLiteral("Bass") << QByteArray::fromHex("450542617373") + QByteArray(10, '\0')
+        << QStringLiteral("Bass");
+}
+
+void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabledUntilDone()
+{
+    QFETCH(int, scene);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, nameBody);
+    QFETCH(QString, label);
+    LoadedWindow &w = loaded(withName(scene, QStringLiteral("Old")));
+    QVERIFY(w.isLoaded());
+    w.device().scenes().setStored(scene, DeviceState::seeded(7));
+    const int sent = w.device().receivedFrames().size();
+    // The scene dialog has written a new name into the slot before it asks for the store.
+    if (!name.isEmpty())
+        sceneNames[scene] = name;
+
+    DuringWait during;
+    QObject context;
+    lookInside(w, during, &context);
+    w.window().onSaveMode(scene, name);
+
+    QList<QByteArray> expected;
+    if (!nameBody.isEmpty())
+        expected << frame(nameBody);
+    expected << frame(QByteArray::fromHex("5a") + char(scene + 17));
+    // The name goes without a reply, the store with one: two queues, either may leave first.
+    QList<QByteArray> frames = framesSince(w.device(), sent);
+    std::sort(frames.begin(), frames.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(frames, expected);
+    QVERIFY(during.seen);
+    QVERIFY(!during.enabled);
+    QVERIFY(during.heartbeat);
+    QCOMPARE(during.text, QStringLiteral("Save progress"));
+    QCOMPARE(during.label, label);
+    QVERIFY(w.isLoaded());
+    QCOMPARE(currentScene, scene);
+    QCOMPARE(w.ui().label_Sound_V->text(), label);
+    QCOMPARE(w.device().state().sceneNames[scene], name.isEmpty() ? QStringLiteral("Old") : name);
+    // The name may reach the device after the store: only the settings are compared.
+    const DeviceState stored = w.device().scenes().stored(scene);
+    QCOMPARE(stored.gateValue, w.device().state().gateValue);
+    for (int phase : {2, 3})
+        QVERIFY(stored.phaseReplies(phase) == w.device().state().phaseReplies(phase));
+    QVERIFY(stored.phaseReplies(3) != DeviceState::seeded(7).phaseReplies(3));
+}
+
+void tst_MainWindowScenes::deleteSendsTheSceneWithTenUnsetBytesAndEndsOnTheDeviceProgress()
+{
+    LoadedWindow &w = loaded(withName(5, QStringLiteral("Gone")));
+    QVERIFY(w.isLoaded());
+    currentScene = 1;
+    w.probe().setScene(1);
+    const QString label = w.ui().label_Sound_V->text();
+    const int sent = w.device().receivedFrames().size();
+
+    DuringWait during;
+    QObject context;
+    lookInside(w, during, &context);
+    w.window().onDeleteMode(85);
+
+    QCOMPARE(framesSince(w.device(), sent), QList<QByteArray>{frame(QByteArray::fromHex("4255ffffffffffffffffffff"))});
+    QVERIFY(during.seen);
+    QVERIFY(!during.enabled);
+    QCOMPARE(during.text, QStringLiteral("Deletion progress"));
+    QVERIFY(w.isLoaded());
+    QCOMPARE(w.device().state().sceneNames[5], QString());
+    QCOMPARE(w.ui().label_Sound_V->text(), label);
+    QCOMPARE(currentScene, 1);
+}
+
+void tst_MainWindowScenes::sceneEventsOfTheDeviceRunTheRecallAndStoreRoads_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("scene");
+
+    QTest::newRow("scene 2 recalled") << 2 << QByteArray::fromHex("5a02") << 2;
+    QTest::newRow("scene 3 stored") << 43 << QByteArray::fromHex("5a14") << 3;
+    QTest::newRow("scene 0 stored") << 40 << QByteArray::fromHex("5a11") << 0;
+}
+
+void tst_MainWindowScenes::sceneEventsOfTheDeviceRunTheRecallAndStoreRoads()
+{
+    QFETCH(int, event);
+    QFETCH(QByteArray, command);
+    QFETCH(int, scene);
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    const int sent = w.device().receivedFrames().size();
+    DuringWait during;
+    QObject context;
+    lookInside(w, during, &context);
+
+    w.device().answer({sceneEvent(event)});
+    QVERIFY(QTest::qWaitFor([&] { return during.seen && w.isLoaded(); }, 30000));
+
+    const QList<QByteArray> frames = framesSince(w.device(), sent);
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(frames.at(0), frame(command));
+    QVERIFY(!during.enabled);
+    QCOMPARE(currentScene, scene);
+}
+
+void tst_MainWindowScenes::sceneLabelFollowsTheCurrentSceneOnly_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("scene");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("fileNameAfter");
+
+    const QString file = QStringLiteral("Car_KV-40M");
+    QTest::newRow("none, no file") << 2 << NoScene << QString() << QString() << QStringLiteral("user-defined") << QString();
+    QTest::newRow("none, no file, simplified") << 0 << NoScene << QString() << QString() << QStringLiteral("自定义") << QString();
+    QTest::newRow("none, no file, traditional") << 1 << NoScene << QString() << QString() << QStringLiteral("自定義") << QString();
+    QTest::newRow("none, a file loaded") << 2 << NoScene << QString() << file << file << file;
+    QTest::newRow("named scene clears the file") << 2 << 3 << QStringLiteral("Club") << file << QStringLiteral("Club") << QString();
+    QTest::newRow("unnamed scene") << 2 << 3 << QString() << file << QStringLiteral("Preset4") << QString();
+    QTest::newRow("unnamed scene, simplified") << 0 << 0 << QString() << QString() << QStringLiteral("预置1") << QString();
+    QTest::newRow("unnamed scene, traditional") << 1 << 5 << QString() << QString() << QStringLiteral("預置6") << QString();
+}
+
+void tst_MainWindowScenes::sceneLabelFollowsTheCurrentSceneOnly()
+{
+    QFETCH(int, language);
+    QFETCH(int, scene);
+    QFETCH(QString, name);
+    QFETCH(QString, fileName);
+    QFETCH(QString, label);
+    QFETCH(QString, fileNameAfter);
+    MainWindowProbe &probe = loaded().probe();
+    languageIndex = language;
+    for (QString &each : sceneNames)
+        each = QStringLiteral("other");
+    if (scene != NoScene)
+        sceneNames[scene] = name;
+    currentScene = scene;
+    sceneFileName = fileName;
+
+    // The argument names another scene: it changes nothing.
+    probe.setScene(scene == 0 ? 1 : 0);
+
+    QCOMPARE(probe.ui().label_Sound_V->text(), label);
+    QCOMPARE(sceneFileName, fileNameAfter);
+}
+
+void tst_MainWindowScenes::waitEndedWithoutTheLastProgressLeavesTheWindowEnabled_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::addColumn<bool>("linkLost");
+
+    QTest::newRow("store, wait closed") << true << false;
+    QTest::newRow("delete, wait closed") << false << false;
+    QTest::newRow("store, link lost") << true << true;
+    QTest::newRow("delete, link lost") << false << true;
+}
+
+void tst_MainWindowScenes::waitEndedWithoutTheLastProgressLeavesTheWindowEnabled()
+{
+    QFETCH(bool, store);
+    QFETCH(bool, linkLost);
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    // The device reports a first step and then nothing more.
+    const quint8 command = store ? 0x5A : 0x42;
+    const char kind = store ? 0 : 1;
+    w.device().setHandler(command, [kind](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("48") + kind + char(30)}; });
+    DuringWait during;
+    QObject context;
+    lookInside(w, during, &context);
+    QTimer::singleShot(EndWaitMs, &context, [&w, linkLost] {
+        if (linkLost)
+            HidApiDouble::queueReadError();
+        else
+            w.probe().waitDialog()->dialogHide();
+    });
+
+    if (store)
+        w.window().onSaveMode(2);
+    else
+        w.window().onDeleteMode(82);
+
+    QVERIFY(during.seen);
+    QVERIFY(!during.enabled);
+    if (linkLost)
+        QVERIFY(QTest::qWaitFor([&] { return !w.dialogs().messages().isEmpty(); }, 10000));
+    QVERIFY(!w.probe().waitDialog()->isVisible());
+    QVERIFY(w.window().isEnabled());
+    QCOMPARE(w.dialogs().messages().size(), linkLost ? 1 : 0);
+}
+
+MIROVA_TEST_MAIN(QApplication, tst_MainWindowScenes)
+#include "tst_mainwindow_scenes.moc"
