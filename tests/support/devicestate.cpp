@@ -340,7 +340,8 @@ void DeviceState::applyChannelBlock(int record, const QByteArray &fields)
     const int muteAndPosition = byteAt(fields, 15);
     if ((muteAndPosition >> 6) < 2)
         channel.mute = quint8(muteAndPosition >> 6);
-    if ((muteAndPosition & 0x3F) <= 34)
+    // The master drives no speaker: its mute frame leaves the position bits at 0.
+    if ((muteAndPosition & 0x3F) <= 34 && record != MasterChannel)
         channel.position = quint8(muteAndPosition & 0x3F);
 }
 
