@@ -234,7 +234,6 @@ void Driver::startAfterTheFirstLoad()
         idleTicks = m_linkReports > 0 && !QApplication::activeModalWidget() ? idleTicks + 1 : 0;
         if (idleTicks < 2)
             return;
-        poll->deleteLater();
         poll->stop();
         run();
     });
@@ -384,8 +383,9 @@ void Driver::answerFileDialog(const QString &path, QString &title)
     m_dialogs.setAnswer("QFileDialog", [this, path, &title](QDialog *dialog) {
         title = dialog->windowTitle();
         typeInto(control<QLineEdit>(QStringLiteral("fileNameEdit"), dialog), path);
-        for (QAbstractButton *button : control<QDialogButtonBox>(QStringLiteral("buttonBox"), dialog)->buttons()) {
-            if (control<QDialogButtonBox>(QStringLiteral("buttonBox"), dialog)->buttonRole(button) == QDialogButtonBox::AcceptRole) {
+        auto *buttons = control<QDialogButtonBox>(QStringLiteral("buttonBox"), dialog);
+        for (QAbstractButton *button : buttons->buttons()) {
+            if (buttons->buttonRole(button) == QDialogButtonBox::AcceptRole) {
                 QTest::mouseClick(button, Qt::LeftButton);
                 return;
             }
@@ -699,10 +699,10 @@ int main(int argc, char *argv[])
 {
     // Device arrivals come from the driver, never from the host's udev.
     UsbDeviceWatcher::setMonitorEnabled(false);
-    Rig device;
-    device.device.serve(deviceState(DeviceSeed));
-    device.device.setPacked(true);
-    rig = &device;
+    Rig simulated;
+    simulated.device.serve(deviceState(DeviceSeed));
+    simulated.device.setPacked(true);
+    rig = &simulated;
     const int exitCode = appMain(argc, argv);
     report(QStringLiteral("exit %1 opens %2 closes %3 open %4 thread %5")
                .arg(exitCode)
