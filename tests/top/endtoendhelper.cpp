@@ -124,16 +124,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// 300 bytes that carry the model marker and a version after it.
-QByteArray firmwareImage()
-{
-    QByteArray image;
-    for (int i = 0; i < 300; ++i)
-        image.append(char(i * 7 + 1));
-    image.replace(20, 14, "KV-40M V1.2.40");
-    return image;
-}
-
 // The firmware frames the device took, by their form: start, count, chunk.slice, end, final.
 QString firmwareFrames()
 {
@@ -596,7 +586,7 @@ void Driver::firmware()
     m_step = QStringLiteral("firmware");
     m_dialogs.clear();
     const QString path = QDir::temp().filePath(QStringLiteral("upgrade.bin"));
-    if (!AllData::writeFile(path, firmwareImage()))
+    if (!AllData::writeFile(path, DeviceFirmware::modelImage()))
         stop(QStringLiteral("cannot write ") + path);
     const int opens = HidApiDouble::openCalls().size();
     const int reports = m_linkReports;
@@ -620,8 +610,7 @@ void Driver::firmware()
     answerMessagesWithTheirFirstButton();
     waitForLinkReport(reports);
 
-    const QByteArray image = firmwareImage();
-    const QByteArray filled = image + QByteArray((256 - image.size() % 256) % 256, char(0xFF));
+    const QByteArray filled = DeviceFirmware::filled(DeviceFirmware::modelImage());
     report(QStringLiteral("firmware frames %1").arg(firmwareFrames()));
     report(QStringLiteral("firmware image %1 chunks %2 closed %3 messages %4")
                .arg(rig->firmware.image() == filled ? QStringLiteral("equal") : QStringLiteral("differs"))
