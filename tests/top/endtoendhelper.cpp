@@ -42,8 +42,9 @@ namespace {
 
 constexpr quint32 DeviceSeed = 11;
 constexpr quint32 ReturnedDeviceSeed = 12;
-// A whole run takes some 30 s; past this something hangs.
-constexpr int RunLimitMs = 100000;
+// A whole run takes some 40 s, several times that under the sanitizers on a busy machine;
+// past this something hangs.
+constexpr int RunLimitMs = 200000;
 constexpr int StepLimitMs = 20000;
 // Three write ticks of the link without a frame: whatever was queued has gone out.
 constexpr int QuietMs = 350;

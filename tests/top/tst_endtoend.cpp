@@ -7,7 +7,7 @@
 namespace {
 
 // The helper's own limit is lower: it reports where it hung.
-constexpr int RunLimitMs = 110000;
+constexpr int RunLimitMs = 220000;
 
 // The lines of one scripted run, in the order the helper printed them.
 QStringList runLines;
