@@ -96,6 +96,20 @@ QByteArray DeviceFirmware::request(int index, int slice)
     return payload;
 }
 
+QByteArray DeviceFirmware::modelImage()
+{
+    QByteArray image;
+    for (int i = 0; i < 300; ++i)
+        image.append(char(i * 7 + 1));
+    image.replace(20, 14, "KV-40M V1.2.40");
+    return image;
+}
+
+QByteArray DeviceFirmware::filled(const QByteArray &image)
+{
+    return image + QByteArray((256 - image.size() % 256) % 256, char(0xFF));
+}
+
 // Runs on the link thread, inside hid_write.
 QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
 {

@@ -42,6 +42,10 @@ public:
     void finishRestart();
 
     static QByteArray request(int index, int slice);
+    // An image file of 300 bytes for this model: it carries the model marker and a version.
+    static QByteArray modelImage();
+    // The image as the upgrade dialog sends it, filled up with 0xFF to a multiple of 256 bytes.
+    static QByteArray filled(const QByteArray &image);
 
 private:
     QList<QByteArray> onFrame(const QByteArray &frame);

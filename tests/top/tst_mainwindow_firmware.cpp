@@ -26,21 +26,6 @@ constexpr int ChunkSize = 128;
 const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
 const QString Succeeded = QStringLiteral("Firmware upgrade succeeded,Waiting for the machine to restart");
 
-// 300 bytes that carry the model marker; the dialog fills them up to 512.
-QByteArray image300()
-{
-    QByteArray image;
-    for (int i = 0; i < 300; ++i)
-        image.append(char(i * 7 + 1));
-    image.replace(20, 14, "KV-40M V1.2.40");
-    return image;
-}
-
-QByteArray filled(const QByteArray &image)
-{
-    return image + QByteArray((256 - image.size() % 256) % 256, char(0xFF));
-}
-
 QList<QByteArray> chunksOf(const QByteArray &image)
 {
     QList<QByteArray> chunks;
@@ -200,7 +185,7 @@ void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("slice");
     QTest::addColumn<QByteArray>("expected");
-    const QList<QByteArray> chunks = chunksOf(filled(image300()));
+    const QList<QByteArray> chunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
     const auto body = [](const char *head, const QByteArray &data = QByteArray()) {
         return CommandFrames::frame(QByteArray::fromHex(head) + data);
     };
@@ -219,7 +204,7 @@ void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices()
     QFETCH(int, index);
     QFETCH(int, slice);
     QFETCH(QByteArray, expected);
-    firmwareChunks = chunksOf(filled(image300()));
+    firmwareChunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
 
     const QByteArray frame = MainWindowProbe::buildUpDataFrame(index, slice);
 
@@ -289,7 +274,7 @@ void tst_MainWindowFirmware::firmwareMessagesOutsideTheirFormOrTransferChangeNot
     QFETCH(QByteArray, payload);
     QFETCH(QString, logged);
     MainWindowProbe &probe = shared->probe;
-    firmwareChunks = chunksOf(filled(image300()));
+    firmwareChunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
     firmwareSize = 512;
     probe.firmwareTransferRunning() = running;
     LogCapture log;
@@ -353,7 +338,7 @@ void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRe
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
     record(w.window());
-    const QByteArray image = image300();
+    const QByteArray image = DeviceFirmware::modelImage();
     chooseAndUpdate(w.dialogs(), imageFile(image));
     QString writingText;
     connect(&w.window(), &MainWindow::sigSetLoad, this, [&] {
@@ -383,7 +368,7 @@ void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRe
     QVERIFY(arrival.elapsed() >= 500);
     QVERIFY(!probe.tipDialog()->isVisible());
     QVERIFY(!probe.rebootTimer()->isActive());
-    const QByteArray whole = filled(image);
+    const QByteArray whole = DeviceFirmware::filled(image);
     const int restart = events.indexOf(QStringLiteral("start 28e9 128a"));
     QVERIFY(restart > 0);
     QCOMPARE(events.mid(0, restart), upgradeEvents(whole));
@@ -410,7 +395,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
-    const QByteArray image = image300();
+    const QByteArray image = DeviceFirmware::modelImage();
     chooseAndUpdate(w.dialogs(), imageFile(image));
     firmware.setSilentAfter(4);
     QString lostText;
@@ -453,7 +438,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
 
     QVERIFY(rebootWaitRan);
     QVERIFY(!probe.rebootTimer()->isActive());
-    QCOMPARE(firmware.image(), filled(image));
+    QCOMPARE(firmware.image(), DeviceFirmware::filled(image));
     const auto slices = firmware.slices();
     QCOMPARE(slices.size(), 13);
     QCOMPARE(slices.first().first, qMakePair(0, 3));
