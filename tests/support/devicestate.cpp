@@ -405,12 +405,13 @@ bool DeviceState::apply(const QByteArray &frame)
         storeUnlessUnset(workMode, body, 7);
         storeUnlessUnset(mainSrcDec, body, 8);
         storeUnlessUnset(bridgeMode, body, 11);
-        if (byteAt(body, 9) == 1) {
-            for (int ch = 0; ch < int(std::size(DefaultPositions)); ++ch)
-                channels[ch].position = quint8(DefaultPositions[ch]);
-        } else if (byteAt(body, 9) == 2) {
-            for (DeviceChannel &each : channels)
-                each.position = 0;
+        // The output reset: the 16 outputs get the default set (the rest none) or are all cleared.
+        const int preset = byteAt(body, 9);
+        if (preset == 1 || preset == 2) {
+            for (int ch = 0; ch < MasterChannel; ++ch) {
+                const bool listed = preset == 1 && ch < int(std::size(DefaultPositions));
+                channels[ch].position = quint8(listed ? DefaultPositions[ch] : 0);
+            }
         }
         return true;
     }
