@@ -587,9 +587,9 @@ void tst_MainWindowOutputs::sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialA
     QCOMPARE(main ? mainSource : mixSource, code);
     QCOMPARE(main ? mixSource : mainSource, main ? mixBefore : mainBefore);
     const Frames sent = frames->take();
-    QVERIFY(!sent.isEmpty());
-    for (const QByteArray &frame : sent)
-        QCOMPARE(frame, sourceFrame(main, code));
+    // A cleared combo is shown its code again, a choice of its own that sends before the clearing does.
+    const QByteArray expected = sourceFrame(main, code);
+    QCOMPARE(sent, item < 0 ? (Frames{expected, expected}) : (Frames{expected}));
     QCOMPARE(differencesIn("mainSource|mixSource"), QStringList());
     // A cleared combo shows the code it kept.
     QCOMPARE(chosen->currentIndex(), sourceItem(code));
