@@ -8,8 +8,6 @@
 
 #include <QImage>
 #include <QList>
-#include <algorithm>
-#include <iterator>
 
 // What the crossover and output tests share: the device brought level with the model, and the
 // curve view's own copies of channels read back through what it draws.
@@ -20,27 +18,8 @@ namespace OutputPanels {
 inline void syncDeviceWithModel(DeviceSimulator &device)
 {
     DeviceState state = device.state();
-    for (int ch = 0; ch < ChannelRecordCount; ++ch) {
-        const ChannelRecord &record = channelData[ch];
-        DeviceChannel &channel = state.channels[ch];
-        channel.level = record.level;
-        channel.mute = record.mute;
-        channel.position = record.position;
-        channel.hpFreq = quint16(record.curve.hpFreq);
-        channel.lpFreq = quint16(record.curve.lpFreq);
-        channel.hpSlope = record.curve.hpSlope;
-        channel.hpType = record.curve.hpType;
-        channel.lpSlope = record.curve.lpSlope;
-        channel.lpType = record.curve.lpType;
-        std::copy(std::begin(record.mix), std::end(record.mix), std::begin(channel.mix));
-        for (int band = 0; band < BandCount; ++band) {
-            channel.bandFreq[band] = quint16(record.curve.freq[band]);
-            channel.bandQ[band] = quint16(AllData::qIndexToDeviceQ(record.curve.qIndex[band]));
-            channel.bandGain[band] = record.curve.gain[band];
-        }
-        channel.eqState = quint8(record.eqBypass);
-        channel.eqMode = quint8(record.eqMode);
-    }
+    for (int ch = 0; ch < ChannelRecordCount; ++ch)
+        state.channels[ch] = DeviceChannel::of(channelData[ch]);
     state.linkMode = linkMode;
     state.bridgeMode = bridgeMode;
     state.workMode = workMode;

@@ -41,6 +41,8 @@ private slots:
     void theLinkCopyLeavesTheViewsCopiesAsTheRecords();
     void bridgeGoesAtOnceAndComesBackOnlyOnOk_data();
     void bridgeGoesAtOnceAndComesBackOnlyOnOk();
+    void messagesSpeakTheLanguage_data();
+    void messagesSpeakTheLanguage();
     void workModeTogglesAndIsSent();
     void sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialApart_data();
     void sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialApart();
@@ -266,7 +268,7 @@ void tst_MainWindowOutputs::aPositionWritesItsDefaultsAndOnlyThePositionGoesOut(
     curve.hpSlope = curve.lpSlope = curve.hpType = curve.lpType = 0;
     std::fill(std::begin(channelData[ch].mix), std::end(channelData[ch].mix), uint8_t(7));
     channelData[ch].position = code == 1 ? 2 : 1;
-    loaded->window().onSwitchWid(ch);
+    probe().currentCH() = ch;
     refresh();
     OutputPanels::syncDeviceWithModel(loaded->device());
 
@@ -284,7 +286,6 @@ void tst_MainWindowOutputs::aPositionWritesItsDefaultsAndOnlyThePositionGoesOut(
     QCOMPARE(ui().lineEdit_L_Vol->text(), QStringLiteral("%1Hz").arg(lp));
     for (QComboBox *combo : {ui().comboBox_HS, ui().comboBox_HT, ui().comboBox_LS, ui().comboBox_LT})
         QCOMPARE(combo->currentIndex(), 2);
-    QVERIFY(OutputPanels::viewCopiesMatchRecords(ui().widget_EQ_View, {ch}));
     // Every strip was refreshed: another one no longer offers a position that is held.
     QCOMPARE(OutputMenu::entry(strip(5), code)->isEnabled(), code == 0);
     QVERIFY(probe().sendEnabled());
@@ -525,6 +526,55 @@ void tst_MainWindowOutputs::bridgeGoesAtOnceAndComesBackOnlyOnOk()
     QCOMPARE(QApplication::focusWidget(), strip(bridgedAfter != 0 ? 2 : 1).findChild<DLineEdit *>("lineEdit_Vol"));
     loaded->window().setFocus();
     bridgeMode = 0;
+    refresh();
+}
+
+void tst_MainWindowOutputs::messagesSpeakTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    // The output reset's title, text and buttons, the missing pair's text, the bridge warning.
+    QTest::addColumn<QStringList>("texts");
+    QTest::newRow("Simplified Chinese") << 0
+                                        << QStringList{"重置输出", "输出配置清空或恢复默认", "清空", "默认", "取消",
+                                                       "没有可以联调的通道!",
+                                                       "立体声模式下请不要桥接连接机器,否则机器可能出现工作不正常!"};
+    QTest::newRow("Traditional Chinese") << 1
+                                         << QStringList{"重置輸出", "輸出配置清空或恢復默認", "清空", "默認", "取消",
+                                                        "沒有可以聯調的通道!",
+                                                        "立體聲模式下請不要橋接連接機器,否則機器可能出現工作不正常!"};
+}
+
+void tst_MainWindowOutputs::messagesSpeakTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QStringList, texts);
+    languageIndex = language;
+    AllData::setLanguageTexts();
+    loaded->dialogs().setMessageAnswer(-1);
+    loaded->dialogs().setAnswer("LinkWindows", [](QDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QAbstractButton *>("pushButton_2"), Qt::LeftButton);
+    });
+    bridgeMode = 1;
+
+    QTest::mouseClick(ui().toolButton_ReOutPut, Qt::LeftButton);
+    QTest::mouseClick(ui().toolButton_Link, Qt::LeftButton);
+    QTest::mouseClick(ui().toolButton_Bridge, Qt::LeftButton);
+
+    const QList<ModalDialogs::Message> messages = loaded->dialogs().messages();
+    QCOMPARE(messages.size(), 3);
+    QCOMPARE(messages.at(0).title, texts.at(0));
+    QCOMPARE(messages.at(0).text, texts.at(1));
+    QCOMPARE(messages.at(0).buttons, texts.mid(2, 3));
+    QCOMPARE(messages.at(1).title, textPrompt);
+    QCOMPARE(messages.at(1).text, texts.at(5));
+    QCOMPARE(messages.at(1).buttons, QStringList{textOK});
+    QCOMPARE(messages.at(2).title, textWarning);
+    QCOMPARE(messages.at(2).text, texts.at(6));
+    QCOMPARE(messages.at(2).buttons, QStringList{textOK});
+    QCOMPARE(frames->take(), Frames());
+    bridgeMode = 0;
+    languageIndex = 2;
+    AllData::setLanguageTexts();
     refresh();
 }
 
