@@ -121,29 +121,7 @@ DeviceChannel defaultChannel()
 {
     ChannelRecord record{};
     AllData::setRecordDefaults(record);
-    DeviceChannel channel;
-    channel.level = record.level;
-    channel.mute = record.mute;
-    channel.phase = record.phase;
-    channel.delay = record.delay;
-    channel.position = record.position;
-    channel.hpFreq = quint16(record.curve.hpFreq);
-    channel.lpFreq = quint16(record.curve.lpFreq);
-    channel.hpSlope = record.curve.hpSlope;
-    channel.hpType = record.curve.hpType;
-    channel.lpSlope = record.curve.lpSlope;
-    channel.lpType = record.curve.lpType;
-    for (int input = 0; input < 16; ++input)
-        channel.mix[input] = record.mix[input];
-    for (int band = 0; band < BandCount; ++band) {
-        channel.bandFreq[band] = quint16(record.curve.freq[band]);
-        channel.bandQ[band] = quint16(AllData::qIndexToDeviceQ(record.curve.qIndex[band]));
-        channel.bandGain[band] = record.curve.gain[band];
-    }
-    channel.sync = record.sync;
-    channel.eqState = quint8(record.eqBypass);
-    channel.eqMode = quint8(record.eqMode);
-    return channel;
+    return DeviceChannel::of(record);
 }
 
 void drawChannelBlock(DeviceChannel &channel, Draw &draw, bool master)
@@ -262,6 +240,33 @@ void checkUnloaded(Differences &differences, int ch, const ChannelRecord &record
 }
 
 } // namespace
+
+DeviceChannel DeviceChannel::of(const ChannelRecord &record)
+{
+    DeviceChannel channel;
+    channel.level = record.level;
+    channel.mute = record.mute;
+    channel.phase = record.phase;
+    channel.delay = record.delay;
+    channel.position = record.position;
+    channel.hpFreq = quint16(record.curve.hpFreq);
+    channel.lpFreq = quint16(record.curve.lpFreq);
+    channel.hpSlope = record.curve.hpSlope;
+    channel.hpType = record.curve.hpType;
+    channel.lpSlope = record.curve.lpSlope;
+    channel.lpType = record.curve.lpType;
+    for (int input = 0; input < 16; ++input)
+        channel.mix[input] = record.mix[input];
+    for (int band = 0; band < BandCount; ++band) {
+        channel.bandFreq[band] = quint16(record.curve.freq[band]);
+        channel.bandQ[band] = quint16(AllData::qIndexToDeviceQ(record.curve.qIndex[band]));
+        channel.bandGain[band] = record.curve.gain[band];
+    }
+    channel.sync = record.sync;
+    channel.eqState = quint8(record.eqBypass);
+    channel.eqMode = quint8(record.eqMode);
+    return channel;
+}
 
 DeviceState::DeviceState()
 {

@@ -29,6 +29,9 @@ struct DeviceChannel
     quint8 sync = 0;
     quint8 eqState = 0;
     quint8 eqMode = 0;
+
+    // The channel as the device would hold a record of the window's model.
+    static DeviceChannel of(const ChannelRecord &record);
 };
 
 // Everything the device reports in a load of its data, and the replies it loads with. After a
