@@ -505,9 +505,10 @@ void tst_CTouchViewPEQ::releaseOfABandSignalsItsValuesAgainAfterTwoHundredMillis
     QSignalSpy changes(m_view, &CTouchViewPEQ::sigDataChange);
     press(*m_view, dotOf(1000, 0));
     dragTo(*m_view, QPoint(457, 100));
+    // Started first, so a slow release under load cannot make the wait look short.
     QElapsedTimer sinceRelease;
-    release(*m_view, QPoint(457, 100));
     sinceRelease.start();
+    release(*m_view, QPoint(457, 100));
     QCoreApplication::processEvents();
     QCOMPARE(changes.size(), 2);
     QVERIFY(changes.wait(2000));
