@@ -582,6 +582,8 @@ void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
     QCOMPARE(w.dialogs().messages().size(), 1);
 
     w.device().scenes().setFault(DeviceScenes::Fault::None, 0);
+    // The message comes before the link thread has closed; a click before that would disconnect.
+    QTRY_VERIFY(!communication::CommunicationThread::isConnected);
     // The window is shared: an earlier case's click must not count as this one's double click.
     w.probe().lastConnectClickTime() = QTime();
     w.clickConnect();
