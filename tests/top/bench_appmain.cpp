@@ -1,11 +1,12 @@
 // The program's start to its visible window and its resident memory after a load, against the
 // simulated device: starts bench_appmainhelper again and again, each time in a fresh folder.
 // Run by hand (see the README); CTest does not run it.
+#include "monotonicclock.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 constexpr double GoalVisibleMs = 250;
 constexpr double GoalRssMb = 80;
 constexpr int DefaultRuns = 15;
-
-qint64 now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 struct Run
 {
@@ -41,7 +36,7 @@ Run startOnce()
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder.path());
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 start = now();
+    const qint64 start = monotonicNs();
     process.start(QStringLiteral(APPMAIN_HELPER), QStringList());
     if (!process.waitForFinished(60000) || process.exitCode() != 0) {
         process.kill();

@@ -6,24 +6,18 @@
 #include "appmain.h"
 #include "devicesimulator.h"
 #include "mainwindowprobe.h"
+#include "monotonicclock.h"
 #include "SHOW/waitdialog.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTimer>
-#include <chrono>
 #include <cstdio>
 #include <ctime>
 
 namespace {
 
 constexpr int LoadPollMs = 5;
-
-qint64 now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The CPU time of every thread of this process so far, which the machine's load changes little.
 qint64 processCpu()
@@ -78,7 +72,7 @@ void watchLoad()
         if (!window || !loaded(window))
             return;
         poll->stop();
-        report("loaded", now());
+        report("loaded", monotonicNs());
         std::printf("%s\n", memoryLine().constData());
         std::fflush(stdout);
         QCoreApplication::exit(0);
@@ -95,7 +89,7 @@ protected:
         if (event->type() == QEvent::Paint && qobject_cast<MainWindow *>(watched)) {
             qApp->removeEventFilter(this);
             QTimer::singleShot(0, qApp, [] {
-                report("visible", now());
+                report("visible", monotonicNs());
                 report("cpu", processCpu());
                 // For a profile of the start alone.
                 if (QCoreApplication::arguments().contains(QStringLiteral("paint")))
@@ -121,7 +115,7 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char *argv[])
 {
-    report("main", now());
+    report("main", monotonicNs());
     DeviceSimulator device;
     device.serve(DeviceState::seeded(3));
     device.setPacked(true);

@@ -4,6 +4,7 @@
 // Run by hand (see the README); CTest does not run it.
 #include "devicefirmware.h"
 #include "loadedwindow.h"
+#include "monotonicclock.h"
 #include "testenvironment.h"
 
 #include "share/alldata.h"
@@ -17,7 +18,6 @@
 #include <QMutex>
 #include <QPushButton>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 using communication::CommunicationThread;
@@ -28,12 +28,6 @@ constexpr double Tolerance = 1.05;
 constexpr int FirmwareId = 0x23;
 constexpr int ChunkSize = 128;
 constexpr int DefaultRuns = 3;
-
-qint64 now()
-{
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 int byteAt(const QByteArray &bytes, int at)
 {
@@ -77,7 +71,7 @@ public:
 private:
     void onFrame(const QByteArray &frame)
     {
-        const qint64 at = now();
+        const qint64 at = monotonicNs();
         QMutexLocker locker(&m_lock);
         if (!m_shape.isBlockFrame(frame))
             return;
@@ -92,7 +86,7 @@ private:
 
     void onReply(const QByteArray &payload)
     {
-        const qint64 at = now();
+        const qint64 at = monotonicNs();
         QMutexLocker locker(&m_lock);
         if (m_first < 0 || !m_shape.isReply(payload))
             return;
