@@ -13,6 +13,8 @@ namespace {
 
 // A whole load at the product's pace takes some seconds; a stuck one ends by the wait dialog's own time-out.
 constexpr int LoadTimeoutMs = 60000;
+// As long as QTRY_VERIFY waits.
+constexpr int CloseTimeoutMs = 5000;
 
 } // namespace
 
@@ -83,6 +85,11 @@ bool LoadedWindow::clickConnect()
 {
     QTest::mouseClick(ui().toolButton_Connect, Qt::LeftButton);
     return isLoaded();
+}
+
+bool LoadedWindow::waitForClosedLink()
+{
+    return QTest::qWaitFor([] { return !CommunicationThread::isConnected; }, CloseTimeoutMs);
 }
 
 bool LoadedWindow::isLoaded()

@@ -49,6 +49,9 @@ public:
     bool start();
     // A click on the connect button; it returns when its wait has ended. True when loaded.
     bool clickConnect();
+    // The window tells of a loss right after it queues the link thread's close; checks of the
+    // closed link, and a click meant to connect again, wait for that close first.
+    bool waitForClosedLink();
     // The load is over: "Connected", no wait running, the heartbeat on, sending enabled.
     bool isLoaded();
     // Where the model differs from the device's state, one line per field; empty when equal.

@@ -633,6 +633,8 @@ void Driver::linkLoss()
     const int reports = m_linkReports;
     HidApiDouble::queueReadError();
     waitForLinkReport(reports);
+    // The loss is told right after the link thread's close is queued.
+    waitFor([] { return !CommunicationThread::isConnected; }, QStringLiteral("closed link"));
     report(QStringLiteral("loss messages %1 connected %2 connection %3 enabled %4")
                .arg(messageLines())
                .arg(int(CommunicationThread::isConnected))

@@ -104,7 +104,7 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
     QCOMPARE(message.title, QStringLiteral("Error"));
     QCOMPARE(message.buttons, QStringList{QStringLiteral("OK")});
     QCOMPARE(message.icon, ModalDialogs::messageIcon(QStringLiteral(":/prefix/image/error.png")));
-    QTRY_VERIFY(!CommunicationThread::isConnected);
+    QVERIFY(w.waitForClosedLink());
     QVERIFY(!w.probe().waitDialog()->isVisible());
     QVERIFY(w.window().isEnabled());
     QVERIFY(!w.probe().saveTransferRunning());
@@ -146,7 +146,7 @@ void tst_MainWindowLoadFailures::aReadErrorInTheEqualiserPhaseEndsTheLoadAndACli
     QVERIFY(w.probe().sceneFileBuffer().isEmpty());
     QVERIFY(transferBlock.isEmpty());
     QCOMPARE(w.probe().reRequestCount(), 0);
-    QTRY_VERIFY(!CommunicationThread::isConnected);
+    QVERIFY(w.waitForClosedLink());
 
     QObject::disconnect(&w.window(), &MainWindow::CommunicationWrite, this, nullptr);
     QVERIFY(w.clickConnect());
@@ -169,7 +169,7 @@ void tst_MainWindowLoadFailures::aClickWhileConnectedDisconnectsWithoutAMessage(
     QCOMPARE(w.ui().toolButton_Connect->text(), QStringLiteral("Not Connect"));
     QVERIFY(!w.probe().heartbeatTimer()->isActive());
     QVERIFY(!w.probe().actionLoadScene()->isEnabled());
-    QTRY_VERIFY(!CommunicationThread::isConnected);
+    QVERIFY(w.waitForClosedLink());
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(HidApiDouble::openDevices(), 0);
 

@@ -287,10 +287,10 @@ void tst_MainWindowReset::linkLostBeforeTheReloadCancelsIt()
 
     w.probe().actionFactoryReset()->trigger();
 
-    QVERIFY(!CommunicationThread::isConnected);
     QCOMPARE(w.dialogs().messages().value(1).text, QStringLiteral("The device is disconnected!"));
     QVERIFY(w.window().isEnabled());
     QVERIFY(clock.elapsed() < EarliestReloadMs);
+    QVERIFY(w.waitForClosedLink());
     if (reconnect) {
         w.device().setHandler(0x46, nullptr);
         QVERIFY(w.clickConnect());

@@ -583,7 +583,7 @@ void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
 
     w.device().scenes().setFault(DeviceScenes::Fault::None, 0);
     // The message comes before the link thread has closed; a click before that would disconnect.
-    QTRY_VERIFY(!communication::CommunicationThread::isConnected);
+    QVERIFY(w.waitForClosedLink());
     // The window is shared: an earlier case's click must not count as this one's double click.
     w.probe().lastConnectClickTime() = QTime();
     w.clickConnect();
