@@ -80,6 +80,35 @@ struct Outcome
     }
 };
 
+// A text pasted into an edit, and the plain number it must act as. Without one the edit keeps
+// its value, as when it is cleared and left; so does an edit that takes fewer places after the
+// point than the text has.
+struct TypedText
+{
+    const char *text;
+    const char *sameAs;
+    int places;
+};
+
+const TypedText TypedTexts[] = {
+    {"1,000", nullptr, 0},  // a group separator
+    {"2,5", nullptr, 0},    // a decimal comma
+    {"-2,000", nullptr, 0}, // a cut with a group separator
+    {"1.000", "1", 3},      // three places
+    {"1e3", nullptr, 0},    // an exponent
+    {" 5", nullptr, 0},     // a leading blank
+    {"+5", "5", 0},         // a plus sign
+    {"-", nullptr, 0},      // a lone minus
+    {"", nullptr, 0},       // nothing
+};
+
+// The edits of one kind, tried together.
+struct EditKind
+{
+    QString name;
+    QList<NumberEdit> edits;
+};
+
 } // namespace
 
 class tst_TypedNumbers : public QObject
@@ -91,25 +120,25 @@ private slots:
     void cleanupTestCase();
 
     void everyNumberEditIsTried();
-    void anEditTakesOnlyAPlainNumber_data();
-    void anEditTakesOnlyAPlainNumber();
+    void editsTakeOnlyPlainNumbers_data();
+    void editsTakeOnlyPlainNumbers();
 
 private:
     MainWindowProbe &probe() { return loaded->probe(); }
     void addEdits();
+    void addKind(const QString &name);
     void add(const QString &name, DLineEdit *edit, int decimals, const std::function<void()> &show, int unit = -1);
     void prepare(const NumberEdit &edit);
     // Focuses and clears the edit, pastes the text and presses Return, then leaves the edit;
     // without a text the edit is only cleared and left.
     Outcome enter(const NumberEdit &edit, const QString *text);
     void restore(const ModelCopy &model, const NumberEdit &edit);
-    // The entry of a plain number, or the cleared edit without a text, made once per edit.
-    const Outcome &plainEntry(const NumberEdit &edit, const QString &number);
+    // Every text of the table in one edit; what went wrong, one line each.
+    QStringList tryTexts(const NumberEdit &edit);
 
     std::unique_ptr<LoadedWindow> loaded;
-    QList<NumberEdit> edits;
+    QList<EditKind> kinds;
     QList<QByteArray> sent;
-    QHash<QString, Outcome> plainEntries;
 };
 
 void tst_TypedNumbers::initTestCase()
@@ -151,46 +180,69 @@ void tst_TypedNumbers::cleanupTestCase()
     loaded.reset();
 }
 
+void tst_TypedNumbers::addKind(const QString &name)
+{
+    kinds << EditKind{name, {}};
+}
+
 void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, int decimals, const std::function<void()> &show,
                            int unit)
 {
     QVERIFY2(edit, qPrintable(name));
-    edits << NumberEdit{name, edit, decimals, unit, show};
+    kinds.last().edits << NumberEdit{name, edit, decimals, unit, show};
 }
 
 void tst_TypedNumbers::addEdits()
 {
     MainWindow &window = loaded->window();
     const auto showWindow = [&window, this] { window.init(probe().currentCH()); };
-    for (int ch = 0; ch < OutputCount; ++ch) {
-        ChannelWindows *strip = probe().getCHnumWidObj(ch);
-        const auto showStrip = [strip, ch] { strip->initCH(ch); };
-        const QString name = QStringLiteral("CH%1 ").arg(ch + 1);
-        add(name + "level", strip->findChild<DLineEdit *>("lineEdit_Vol"), 1, showStrip);
-        const char *units[] = {"ms", "cm", "inch"};
-        for (int unit = 0; unit < 3; ++unit)
-            add(name + "delay in " + units[unit], strip->findChild<DLineEdit *>("lineEdit_Delay"), unit == 0 ? 3 : 0,
-                showStrip, unit);
+    const char *units[] = {"ms", "cm", "inch"};
+    for (int unit = -1; unit < 3; ++unit) {
+        addKind(unit < 0 ? QStringLiteral("strip levels") : QStringLiteral("strip delays in ") + units[unit]);
+        for (int ch = 0; ch < OutputCount; ++ch) {
+            ChannelWindows *strip = probe().getCHnumWidObj(ch);
+            const auto showStrip = [strip, ch] { strip->initCH(ch); };
+            const QString name = QStringLiteral("CH%1").arg(ch + 1);
+            if (unit < 0)
+                add(name, strip->findChild<DLineEdit *>("lineEdit_Vol"), 1, showStrip);
+            else
+                add(name, strip->findChild<DLineEdit *>("lineEdit_Delay"), unit == 0 ? 3 : 0, showStrip, unit);
+        }
     }
+    addKind("master level");
     add("master", probe().ui().lineEdit_Main_Vol, 0, showWindow);
-    for (int band = 0; band < BandCount; ++band) {
-        const QString name = QStringLiteral("band %1 ").arg(band + 1);
-        const auto showBand = [this, band] { probe().showBand(band); };
-        add(name + "frequency", probe().getEdit_F_Obj(band), 0, showBand);
-        add(name + "Q", probe().getEdit_Q_Obj(band), 3, showBand);
-        add(name + "gain", probe().getEdit_G_Obj(band), 1, showBand);
+    const char *fields[] = {"frequencies", "Q", "gains"};
+    for (int field = 0; field < 3; ++field) {
+        addKind(QStringLiteral("band ") + fields[field]);
+        for (int band = 0; band < BandCount; ++band) {
+            const auto showBand = [this, band] { probe().showBand(band); };
+            const QString name = QStringLiteral("band %1").arg(band + 1);
+            if (field == 0)
+                add(name, probe().getEdit_F_Obj(band), 0, showBand);
+            else if (field == 1)
+                add(name, probe().getEdit_Q_Obj(band), 3, showBand);
+            else
+                add(name, probe().getEdit_G_Obj(band), 1, showBand);
+        }
     }
+    addKind("crossover frequencies");
     add("high pass", probe().ui().lineEdit_H_Vol, 0, showWindow);
     add("low pass", probe().ui().lineEdit_L_Vol, 0, showWindow);
 
+    addKind("mix levels");
     RemixedWindows *mixer = probe().remixedWindows();
     for (int ch = 0; ch < OutputCount; ++ch) {
         RemixedView *view = mixer->getViewObj(ch);
         for (int input = 0; input < RemixedView::InputCount; ++input)
-            add(QStringLiteral("mix OUT%1 input %2").arg(ch + 1).arg(input + 1), view->getLineEditObj(input), 0,
-                [view, ch] { view->initCH(ch); });
+            add(QStringLiteral("OUT%1 input %2").arg(ch + 1).arg(input + 1), view->getLineEditObj(input), 0,
+                [view, ch, input] {
+                    const int level = channelData[ch].mix[input];
+                    view->SetLevelStyle(input, level);
+                    view->SetLineEditValue(level, input);
+                });
     }
 
+    addKind("advanced settings");
     AdvancedWindows *advanced = probe().advancedWindows();
     const auto showAdvanced = [advanced] { advanced->setTextUI(); };
     add("attenuation", advanced->findChild<DLineEdit *>("lineEdit_Dec"), 0, showAdvanced);
@@ -233,16 +285,36 @@ void tst_TypedNumbers::restore(const ModelCopy &model, const NumberEdit &edit)
     edit.show();
 }
 
-const Outcome &tst_TypedNumbers::plainEntry(const NumberEdit &edit, const QString &number)
+QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
 {
-    const QString key = edit.name + QLatin1Char('\n') + number;
-    auto found = plainEntries.constFind(key);
-    if (found == plainEntries.constEnd()) {
-        const ModelCopy before = ModelCopy::take();
-        found = plainEntries.insert(key, enter(edit, number.isEmpty() ? nullptr : &number));
+    prepare(edit);
+    edit.edit->setFocus(Qt::OtherFocusReason);
+    if (!edit.edit->hasFocus())
+        return {edit.name + ": takes no focus"};
+    const ModelCopy before = ModelCopy::take();
+    QHash<QString, Outcome> plainEntries;
+    QStringList faults;
+    for (const TypedText &typed : TypedTexts) {
+        const QString text = QString::fromUtf8(typed.text);
+        const bool number = typed.sameAs && edit.decimals >= typed.places;
+        const QString plain = number ? QString::fromUtf8(typed.sameAs) : QString();
+        if (!plainEntries.contains(plain)) {
+            const Outcome outcome = enter(edit, number ? &plain : nullptr);
+            // The plain number is sent; the cleared edit changes nothing.
+            if (number ? outcome.frames.isEmpty() : !(outcome.model == before))
+                faults << edit.name + ": the plain entry went wrong, " + outcome.described();
+            plainEntries.insert(plain, outcome);
+            restore(before, edit);
+        }
+        const Outcome &expected = plainEntries[plain];
+        const Outcome got = enter(edit, &text);
+        if (!(got == expected))
+            faults << QStringLiteral("%1, \"%2\": %3%4; expected %5")
+                          .arg(edit.name, text, got.described(), got.model == expected.model ? "" : ", another model",
+                               expected.described());
         restore(before, edit);
     }
-    return *found;
+    return faults;
 }
 
 void tst_TypedNumbers::everyNumberEditIsTried()
@@ -253,55 +325,27 @@ void tst_TypedNumbers::everyNumberEditIsTried()
         found += QSet<DLineEdit *>(children.begin(), children.end());
     }
     QSet<DLineEdit *> tried;
-    for (const NumberEdit &edit : qAsConst(edits))
-        tried << edit.edit;
+    for (const EditKind &kind : qAsConst(kinds)) {
+        for (const NumberEdit &edit : kind.edits)
+            tried << edit.edit;
+    }
     QCOMPARE(tried.size(), OutputCount * 2 + 1 + 3 * BandCount + 2 + OutputCount * RemixedView::InputCount + 2);
     QCOMPARE(tried, found);
 }
 
-void tst_TypedNumbers::anEditTakesOnlyAPlainNumber_data()
+void tst_TypedNumbers::editsTakeOnlyPlainNumbers_data()
 {
-    // The plain number a text must act as; none: the edit keeps its value, as when it is
-    // cleared and left. A text with more places than an edit takes is kept there too.
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("sameAs");
-    QTest::addColumn<int>("places");
-    QTest::newRow("group separator") << "1,000" << QString() << 0;
-    QTest::newRow("decimal comma") << "2,5" << QString() << 0;
-    QTest::newRow("a cut with a group separator") << "-2,000" << QString() << 0;
-    QTest::newRow("three places") << "1.000" << "1" << 3;
-    QTest::newRow("exponent") << "1e3" << QString() << 0;
-    QTest::newRow("leading blank") << " 5" << QString() << 0;
-    QTest::newRow("plus sign") << "+5" << "5" << 0;
-    QTest::newRow("lone minus") << "-" << QString() << 0;
-    QTest::newRow("empty") << "" << QString() << 0;
+    QTest::addColumn<int>("kind");
+    for (int kind = 0; kind < kinds.size(); ++kind)
+        QTest::newRow(qPrintable(kinds.at(kind).name)) << kind;
 }
 
-void tst_TypedNumbers::anEditTakesOnlyAPlainNumber()
+void tst_TypedNumbers::editsTakeOnlyPlainNumbers()
 {
-    QFETCH(QString, text);
-    QFETCH(QString, sameAs);
-    QFETCH(int, places);
+    QFETCH(int, kind);
     QStringList faults;
-    for (const NumberEdit &edit : qAsConst(edits)) {
-        prepare(edit);
-        edit.edit->setFocus(Qt::OtherFocusReason);
-        if (!edit.edit->hasFocus()) {
-            faults << edit.name + ": takes no focus";
-            continue;
-        }
-        const ModelCopy before = ModelCopy::take();
-        const bool number = !sameAs.isEmpty() && edit.decimals >= places;
-        const Outcome &expected = plainEntry(edit, number ? sameAs : QString());
-        // The plain number is sent; the cleared edit changes nothing.
-        if (number ? expected.frames.isEmpty() : !(expected.model == before))
-            faults << edit.name + ": the plain entry went wrong, " + expected.described();
-        const Outcome got = enter(edit, &text);
-        if (!(got == expected))
-            faults << edit.name + ": " + got.described() + (got.model == expected.model ? "" : ", another model") +
-                          "; expected " + expected.described();
-        restore(before, edit);
-    }
+    for (const NumberEdit &edit : kinds.at(kind).edits)
+        faults += tryTexts(edit);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
