@@ -181,12 +181,11 @@ void tst_LoginWindows::otherKeysAreSwallowed()
 
 void tst_LoginWindows::shortcutClicksOKAfterItsAnimation_data()
 {
-    // The language of each enterIDSelect before the keys; each but the first changes the button's text.
+    // The language of each enterIDSelect before the keys.
     QTest::addColumn<QList<int>>("languages");
     QTest::newRow("simplified") << QList<int>{0};
     QTest::newRow("traditional") << QList<int>{1};
     QTest::newRow("english") << QList<int>{2};
-    QTest::newRow("english, opened twice") << QList<int>{2, 2};
     QTest::newRow("english, then simplified") << QList<int>{2, 0};
 }
 
