@@ -15,6 +15,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/loger.h"
+#include "share/typednumbers.h"
 
 #include <QButtonGroup>
 #include <QDateTime>
@@ -52,30 +53,6 @@ const QVector<QString> MasterScaleTexts{QStringLiteral("OFF"), QStringLiteral("-
 const QVector<int> BandScaleValues{240, 180, 120, 60, 0};
 const QVector<QString> BandScaleTexts{QStringLiteral("+12"), QStringLiteral("+6"), QStringLiteral(" 0"),
                                       QStringLiteral("-6"), QStringLiteral("-12")};
-
-// Typed numbers are read with "." as the decimal point whatever the system's locale,
-// so the validators must accept exactly that.
-QLocale typedNumberLocale()
-{
-    QLocale locale = QLocale::c();
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
-    return locale;
-}
-
-QDoubleValidator *doubleValidator(int decimals, QObject *parent)
-{
-    auto *validator = new QDoubleValidator(-99999, 99999, decimals, parent);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(typedNumberLocale());
-    return validator;
-}
-
-QIntValidator *intValidator(int bottom, int top, QObject *parent)
-{
-    auto *validator = new QIntValidator(bottom, top, parent);
-    validator->setLocale(typedNumberLocale());
-    return validator;
-}
 
 // "r,g,b" as getColor gives it; a text of another shape is black, a part out of range gives no colour.
 QColor curveColour(const QString &text)
@@ -395,10 +372,10 @@ void MainWindow::createBandRouting()
 
 void MainWindow::createBandEdits()
 {
-    QDoubleValidator *gainValidator = doubleValidator(1, this);
-    QDoubleValidator *qValidator = doubleValidator(3, this);
-    QIntValidator *freqValidator = intValidator(0, 99999, this);
-    QIntValidator *masterValidator = intValidator(-99, 99, this);
+    QDoubleValidator *gainValidator = TypedNumbers::decimalValidator(-99999, 99999, 1, this);
+    QDoubleValidator *qValidator = TypedNumbers::decimalValidator(-99999, 99999, 3, this);
+    QIntValidator *freqValidator = TypedNumbers::integerValidator(0, 99999, this);
+    QIntValidator *masterValidator = TypedNumbers::integerValidator(-99, 99, this);
 
     gainEditMapper = new QSignalMapper;
     qEditMapper = new QSignalMapper;

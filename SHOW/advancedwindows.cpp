@@ -5,10 +5,10 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/typednumbers.h"
 
 #include <QDoubleValidator>
 #include <QIntValidator>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
 #include <cmath>
@@ -79,12 +79,8 @@ AdvancedWindows::AdvancedWindows(QWidget *parent)
         return press->button() == Qt::LeftButton && watched == ui->widget_T && !isMaximized();
     });
 
-    auto *attenuation = new QDoubleValidator(0, 99999, 0, this);
-    attenuation->setLocale(QLocale::c());
-    ui->lineEdit_Dec->setValidator(attenuation);
-    auto *threshold = new QIntValidator(-999, 999, this);
-    threshold->setLocale(QLocale::c());
-    ui->lineEdit_Gate->setValidator(threshold);
+    ui->lineEdit_Dec->setValidator(TypedNumbers::decimalValidator(0, 99999, 0, this));
+    ui->lineEdit_Gate->setValidator(TypedNumbers::integerValidator(-999, 999, this));
 
     for (SwitchButton *switchButton : {ui->widget_GateSW, ui->widget_DBassSW}) {
         switchButton->setBgColor(QColor(10, 10, 10), QColor(10, 10, 10));

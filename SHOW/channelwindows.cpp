@@ -3,12 +3,12 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/typednumbers.h"
 
 #include <QAction>
 #include <QDoubleValidator>
 #include <QIcon>
 #include <QIntValidator>
-#include <QLocale>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QVector>
@@ -296,15 +296,9 @@ ChannelWindows::ChannelWindows(QWidget *parent)
     connect(ui->lineEdit_Delay, &DLineEdit::RetValue, this, &ChannelWindows::onValue_Delay);
     connect(ui->lineEdit_Vol, &DLineEdit::RetValue, this, &ChannelWindows::onValue_Vol);
 
-    levelValidator = new QDoubleValidator(-99999, 99999, 1, this);
-    millisecondValidator = new QDoubleValidator(0, 99999, 3, this);
-    distanceValidator = new QIntValidator(0, 99999, this);
-    levelValidator->setNotation(QDoubleValidator::StandardNotation);
-    millisecondValidator->setNotation(QDoubleValidator::StandardNotation);
-    // Typed numbers read the same in every locale.
-    const QList<QValidator *> validators = {levelValidator, millisecondValidator, distanceValidator};
-    for (QValidator *validator : validators)
-        validator->setLocale(QLocale::c());
+    levelValidator = TypedNumbers::decimalValidator(-99999, 99999, 1, this);
+    millisecondValidator = TypedNumbers::decimalValidator(0, 99999, 3, this);
+    distanceValidator = TypedNumbers::integerValidator(0, 99999, this);
 
     ui->lineEdit_Delay->setValidator(millisecondValidator);
     ui->lineEdit_Delay->ShowButton(true);

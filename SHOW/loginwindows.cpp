@@ -7,6 +7,7 @@
 
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QScreen>
 
 namespace {
@@ -63,7 +64,10 @@ void LoginWindows::setTexts()
     if (!texts)
         return;
     setWindowTitle(QString::fromUtf8(texts->title));
+    // setText makes the new text's mnemonic (none) the button's shortcut; the form's Ctrl+Shift+S stays.
+    const QKeySequence shortcut = ui->pushButton_OK->shortcut();
     ui->pushButton_OK->setText(QString::fromUtf8(texts->ok));
+    ui->pushButton_OK->setShortcut(shortcut);
 }
 
 void LoginWindows::enterIDSelect()

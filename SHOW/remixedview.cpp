@@ -5,11 +5,11 @@
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/typednumbers.h"
 
 #include <QButtonGroup>
 #include <QIntValidator>
 #include <QLabel>
-#include <QLocale>
 #include <QSignalMapper>
 #include <QToolButton>
 
@@ -65,8 +65,7 @@ RemixedView::RemixedView(QWidget *parent)
         buttonGroup->addButton(getButtonObj(input), input);
     connect(buttonGroup, &QButtonGroup::idClicked, this, &RemixedView::onButtonMixSW);
 
-    auto *validator = new QIntValidator(0, TypedMaximum, this);
-    validator->setLocale(QLocale::c());
+    QIntValidator *validator = TypedNumbers::integerValidator(0, TypedMaximum, this);
 
     editMapper = new QSignalMapper(this);
     for (int input = 0; input < InputCount; ++input) {

@@ -315,7 +315,8 @@ void tst_ChannelWindows::constructorSetsUpTheEditsAndTheFader()
     QCOMPARE(levelValidator->top(), 99999.0);
     QCOMPARE(levelValidator->decimals(), 1);
     QCOMPARE(levelValidator->notation(), QDoubleValidator::StandardNotation);
-    QCOMPARE(levelValidator->locale(), QLocale::c());
+    QCOMPARE(levelValidator->locale().language(), QLocale::C);
+    QVERIFY(levelValidator->locale().numberOptions() & QLocale::RejectGroupSeparator);
 
     auto *delay = strip.findChild<DLineEdit *>("lineEdit_Delay");
     QCOMPARE(delay->displayKind, 0);

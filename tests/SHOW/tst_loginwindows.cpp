@@ -46,6 +46,7 @@ private slots:
     void chosenModelStartsTheMainWindow();
     void otherKeysAreSwallowed_data();
     void otherKeysAreSwallowed();
+    void shortcutClicksOKAfterItsAnimation_data();
     void shortcutClicksOKAfterItsAnimation();
     void closingTheDialogStartsNothing();
     void dialogClosesWhenTheMainWindowCloses();
@@ -178,9 +179,27 @@ void tst_LoginWindows::otherKeysAreSwallowed()
     QVERIFY(starts->isEmpty());
 }
 
+void tst_LoginWindows::shortcutClicksOKAfterItsAnimation_data()
+{
+    // The language of each enterIDSelect before the keys.
+    QTest::addColumn<QList<int>>("languages");
+    QTest::newRow("simplified") << QList<int>{0};
+    QTest::newRow("traditional") << QList<int>{1};
+    QTest::newRow("english") << QList<int>{2};
+    QTest::newRow("english, then simplified") << QList<int>{2, 0};
+}
+
 void tst_LoginWindows::shortcutClicksOKAfterItsAnimation()
 {
-    QVERIFY(open());
+    QFETCH(QList<int>, languages);
+    // No device answers here, so the window's load would wait out its time in a modal dialog.
+    QObject::disconnect(communication::CommunicationThread::getInstance(), nullptr, window, nullptr);
+    for (int language : languages) {
+        languageIndex = language;
+        QVERIFY(open());
+    }
+    QCOMPARE(ok()->text(), (QStringList{"确认", "確認", "OK"}[languages.last()]));
+
     QTest::keyClick(dialog.get(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     // The button shows itself pressed first and clicks when its 100 ms animation ends.
     QVERIFY(ok()->isDown());

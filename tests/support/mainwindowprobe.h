@@ -125,6 +125,13 @@ public:
     void handleDeviceChange(int event, const QString &path) const { m_window.handleDeviceChange(event, path); }
     static QByteArray buildUpDataFrame(int index, int slice) { return MainWindow::buildUpDataFrame(index, slice); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
+    // One band's column of the equaliser panel from the current channel's record.
+    void showBand(int band) const
+    {
+        m_window.UpDataEQ_F(band);
+        m_window.UpDataEQ_G(band);
+        m_window.UpDataEQ_Q(band);
+    }
     void initFont() const { m_window.initFont(); }
     bool &dragging() const { return m_window.dragging; }
     QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }

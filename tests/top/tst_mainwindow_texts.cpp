@@ -386,6 +386,9 @@ void tst_MainWindowTexts::everyTextFollowsTheChosenLanguage()
     QVector<bool> checked(3, false);
     checked[language] = true;
     QCOMPARE(checkedLanguages(w->probe), checked);
+    // The new texts keep the scene actions' shortcuts.
+    QCOMPARE(w->probe.actionLoadScene()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_O));
+    QCOMPARE(w->probe.actionSaveScene()->shortcut(), QKeySequence(Qt::CTRL + Qt::Key_S));
     QCOMPARE(settingsFile(), QByteArray("[config]\nlanguage=") + QByteArray::number(language) + '\n');
     QCOMPARE(w->probe.ui().comboBox_Mix_Sound->count(), 6);
     QCOMPARE(w->probe.ui().comboBox_Mix_Sound->currentIndex(), comboIndex);
