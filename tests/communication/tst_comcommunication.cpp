@@ -159,7 +159,8 @@ void tst_ComCommunication::answerCountsOnlyWithAWholeReplyFrameInTime()
     // The whole 100 ms are heard out, whatever came early.
     QVERIFY2(clock.elapsed() >= 100, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(link.IsOpen(), accepted);
-    QCOMPARE(pair->received(), Probe);
+    // socat may still be passing the probe on when a refused port is closed.
+    QTRY_COMPARE(pair->received(), Probe);
     QCOMPARE(portIsFree(pair->linkPath()), !accepted);
 }
 
