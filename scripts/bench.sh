@@ -16,7 +16,7 @@ start) TARGETS="bench_appmain" ;;
 *) echo "usage: $0 [all | start [runs]]" >&2; exit 2 ;;
 esac
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMIROVA_TESTS=ON >/dev/null
-cmake --build build-release --parallel 3 --target $TARGETS
+cmake --build build-release --parallel 3 --target $TARGETS >&2
 BENCH=build-release/tests
 export QT_QPA_PLATFORM=offscreen
 # Qt's own defaults for the bare window; the program makes its own choice.
