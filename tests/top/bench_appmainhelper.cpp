@@ -20,7 +20,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -48,7 +47,7 @@ public:
         m_longest = 0;
         m_longestCpu = 0;
         m_last = monotonicNs();
-        m_lastCpu = threadCpuNs();
+        m_lastCpu = StartReport::threadCpuNs();
         m_timer.start();
     }
 
@@ -63,17 +62,10 @@ public:
     }
 
 private:
-    static qint64 threadCpuNs()
-    {
-        timespec cpu{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu);
-        return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
-    }
-
     void tick()
     {
         const qint64 now = monotonicNs();
-        const qint64 cpu = threadCpuNs();
+        const qint64 cpu = StartReport::threadCpuNs();
         if (now - m_last > m_longest) {
             m_longest = now - m_last;
             m_longestCpu = cpu - m_lastCpu;

@@ -16,11 +16,25 @@ void line(const char *name, qint64 value)
     std::fflush(stdout);
 }
 
+namespace {
+
+qint64 clockNs(clockid_t clock)
+{
+    timespec time{};
+    clock_gettime(clock, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+} // namespace
+
 qint64 processCpuNs()
 {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
+    return clockNs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+qint64 threadCpuNs()
+{
+    return clockNs(CLOCK_THREAD_CPUTIME_ID);
 }
 
 void memory()

@@ -13,6 +13,8 @@ namespace StartReport {
 void line(const char *name, qint64 value);
 // The CPU time of every thread of this process so far, which the machine's load changes little.
 qint64 processCpuNs();
+// The CPU time of the calling thread so far.
+qint64 threadCpuNs();
 // "rss <VmRSS in kB> peak <VmHWM in kB>".
 void memory();
 
