@@ -22,10 +22,19 @@ void applyStyle()
     QApplication::setStyle(QStyleFactory::create(style));
 }
 
+// The window never draws with OpenGL; under X11 this spares loading the GL drivers (tens of MB).
+// Only the X11 platform plugin reads the variable; a user's own choice stands.
+void skipOpenGlUnderX11()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
+}
+
 } // namespace
 
 int appMain(int argc, char *argv[])
 {
+    skipOpenGlUnderX11();
     ImageResources::init();
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);

@@ -50,8 +50,6 @@ constexpr int SyncDelay = 2;
 constexpr int LevelEditId = 0;
 constexpr int DelayEditId = 1;
 
-const QString MuteOnIcon = QStringLiteral(":/prefix/image/mute_ON.png");
-const QString MuteOffIcon = QStringLiteral(":/prefix/image/mute_OFF.png");
 const QString TickIcon = QStringLiteral(":/prefix/image/tick.png");
 const QString TakenIcon = QStringLiteral(":/prefix/image/tick_OFF.png");
 
@@ -272,6 +270,14 @@ QFont fontOfPixels(int pixels)
     return font;
 }
 
+// Every strip shows one of the same two pictures: each is read from its file once, not at every refresh.
+const QIcon &muteIcon(bool muted)
+{
+    static const QIcon on(QStringLiteral(":/prefix/image/mute_ON.png"));
+    static const QIcon off(QStringLiteral(":/prefix/image/mute_OFF.png"));
+    return muted ? on : off;
+}
+
 } // namespace
 
 ChannelWindows::ProgrammaticChange::ProgrammaticChange(ChannelWindows &strip)
@@ -439,7 +445,7 @@ void ChannelWindows::unmuteAfterLevelChange()
         return;
     record().mute = 0;
     ui->toolButton_Mute->setStyleSheet(QString());
-    ui->toolButton_Mute->setIcon(QIcon(MuteOffIcon));
+    ui->toolButton_Mute->setIcon(muteIcon(false));
     sendChannelSetting(MuteSetting, KeepPosition);
 }
 
@@ -788,7 +794,7 @@ void ChannelWindows::showMute()
 {
     const bool muted = record().mute != 0;
     ui->toolButton_Mute->setStyleSheet(muted ? MuteLook : QString());
-    ui->toolButton_Mute->setIcon(QIcon(muted ? MuteOnIcon : MuteOffIcon));
+    ui->toolButton_Mute->setIcon(muteIcon(muted));
 }
 
 void ChannelWindows::showPhaseText()

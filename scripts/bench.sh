@@ -1,13 +1,26 @@
 #!/bin/sh
-# Builds the benchmarks in build-release/ (Release) and runs them one after the other, each
-# after a line with the machine's load. Not part of the test suite; see the README.
-# With valgrind installed it also counts the link thread's instructions per report.
+# Builds the benchmarks in build-release/ (Release) and runs them. Not part of the test suite;
+# docs/benchmarks.md says what each measures and holds the figures.
+#   ./scripts/bench.sh [all]          every benchmark, each after a line with the machine's load
+#   ./scripts/bench.sh start [runs]   only the program against a bare Qt window: start, memory,
+#                                     load and event-loop stalls, offscreen and, with xvfb-run
+#                                     installed, under X11; one Markdown table to paste
+# With valgrind installed, "all" also counts the link thread's instructions per report.
 set -e
 cd "$(dirname "$0")/.."
+WHAT=${1:-all}
+RUNS=${2:-}
+case "$WHAT" in
+all) TARGETS="bench_linkthread bench_appmain bench_transfers" ;;
+start) TARGETS="bench_appmain" ;;
+*) echo "usage: $0 [all | start [runs]]" >&2; exit 2 ;;
+esac
 cmake -S . -B build-release -DCMAKE_BUILD_TYPE=Release -DMIROVA_TESTS=ON >/dev/null
-cmake --build build-release --parallel 3 --target bench_linkthread bench_appmain bench_transfers
+cmake --build build-release --parallel 3 --target $TARGETS >&2
 BENCH=build-release/tests
 export QT_QPA_PLATFORM=offscreen
+# Qt's own defaults for the bare window; the program makes its own choice.
+unset QT_XCB_GL_INTEGRATION
 
 run() {
     echo
@@ -15,10 +28,26 @@ run() {
     "$@" 2>/dev/null
 }
 
+# Rounds of the program and the bare window in turn, offscreen and then under X11.
+start_table() {
+    echo
+    echo "| figure | platform | program | bare window | ratio | goal | met |"
+    echo "|---|---|---|---|---|---|---|"
+    "$BENCH/top/bench_appmain" $RUNS --no-header 2>/dev/null
+    if command -v xvfb-run >/dev/null; then
+        xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb \
+            "$BENCH/top/bench_appmain" $RUNS --no-header 2>/dev/null
+    fi
+}
+
 date -u
 uname -srm
 grep -m1 "model name" /proc/cpuinfo
 echo "cores: $(nproc)"
+if [ "$WHAT" = start ]; then
+    start_table
+    exit 0
+fi
 run "$BENCH/communication/bench_linkthread"
 if command -v valgrind >/dev/null; then
     for kind in single packed; do
@@ -29,8 +58,5 @@ if command -v valgrind >/dev/null; then
             "$BENCH/communication/bench_linkthread" 20000 "$kind" 2>&1 | grep -E "Collected|reports"
     done
 fi
-run "$BENCH/top/bench_appmain"
-if command -v xvfb-run >/dev/null; then
-    run xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb "$BENCH/top/bench_appmain"
-fi
+start_table
 run "$BENCH/top/bench_transfers"

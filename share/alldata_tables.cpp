@@ -3,11 +3,13 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QHash>
 #include <QSaveFile>
 #include <QScreen>
 #include <QTextStream>
+#include <QTimer>
 
 #include <cmath>
 #include <utility>
@@ -361,8 +363,18 @@ void AllData::waitMs(int ms)
     // A monotonic clock: a wait across midnight or a clock change still lasts its time.
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.setSingleShot(true);
+    // Sleeps until the next event, serves it and its like, and sleeps again. Not exec(): a
+    // nested exec() drops a quit already posted and ends at once after a quit, where this
+    // wait lasts its time and leaves the quit to the main loop.
+    QEventLoop loop;
+    for (qint64 left = ms; left > 0; left = ms - clock.elapsed()) {
+        if (!wake.isActive())
+            wake.start(int(left));
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool AllData::writeFile(const QString &fileName, const QByteArray &data)

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 
@@ -23,6 +24,22 @@ class Relay : public QObject
     Q_OBJECT
 signals:
     void ping();
+};
+
+// Counts the application's quit events and keeps them from ending anything.
+class QuitCatcher : public QObject
+{
+public:
+    int quits = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != qApp || event->type() != QEvent::Quit)
+            return false;
+        ++quits;
+        return true;
+    }
 };
 
 } // namespace
@@ -89,6 +106,9 @@ private slots:
     void scaledSizeFollowsThePrimaryScreensLogicalDpi();
     void waitMsDeliversASignalFromAnotherThreadAndLastsItsTime();
     void waitMsWithNothingToWaitForReturnsAtOnce();
+    void waitMsInsideAnotherWaitLastsItsOwnTime();
+    void waitMsLastsItsTimeWhenTheProgramQuitsDuringIt();
+    void waitMsDeliversAQuitPostedBeforeIt();
     void writeFileReplacesTheWholeContent();
     void writeTextFileReplacesTheWholeContent();
     void writeFileIntoAMissingFolderFailsAndLogs();
@@ -693,6 +713,55 @@ void tst_ValueTables::waitMsWithNothingToWaitForReturnsAtOnce()
     AllData::waitMs(0);
     AllData::waitMs(-50);
     QVERIFY(clock.elapsed() < 50);
+}
+
+// A reply handler that waits while the load's own wait runs.
+void tst_ValueTables::waitMsInsideAnotherWaitLastsItsOwnTime()
+{
+    QElapsedTimer clock;
+    qint64 innerStart = -1, innerEnd = -1, tickAt = -1;
+    QTimer::singleShot(10, this, [&] {
+        innerStart = clock.elapsed();
+        AllData::waitMs(200);
+        innerEnd = clock.elapsed();
+    });
+    QTimer::singleShot(60, this, [&] { tickAt = clock.elapsed(); });
+
+    clock.start();
+    AllData::waitMs(100);
+    const qint64 waited = clock.elapsed();
+
+    QVERIFY(innerStart >= 10);
+    QVERIFY2(innerEnd - innerStart >= 200, qPrintable(QString::number(innerEnd - innerStart)));
+    QVERIFY(tickAt >= 60 && tickAt < innerEnd);
+    // The outer wait's end passed during the inner one: it returns with it.
+    QVERIFY2(waited < 2000, qPrintable(QString::number(waited)));
+}
+
+// The window's close ends the main loop while a wait may be running.
+void tst_ValueTables::waitMsLastsItsTimeWhenTheProgramQuitsDuringIt()
+{
+    QElapsedTimer clock;
+    qint64 waited = -1;
+    QTimer::singleShot(0, this, [&] {
+        QTimer::singleShot(20, qApp, &QCoreApplication::quit);
+        clock.start();
+        AllData::waitMs(150);
+        waited = clock.elapsed();
+    });
+
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY2(waited >= 150, qPrintable(QString::number(waited)));
+}
+
+void tst_ValueTables::waitMsDeliversAQuitPostedBeforeIt()
+{
+    QuitCatcher catcher;
+    qApp->installEventFilter(&catcher);
+    QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
+    AllData::waitMs(20);
+    qApp->removeEventFilter(&catcher);
+    QCOMPARE(catcher.quits, 1);
 }
 
 void tst_ValueTables::writeFileReplacesTheWholeContent()

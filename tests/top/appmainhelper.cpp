@@ -1,5 +1,6 @@
 // One start of the program for tst_appmain, against the hidapi stand-in. It reports
-// on stdout, one line each: "open <vid> <pid> visible <0|1> language <n> ok <text>",
+// on stdout, one line each: "gl <QT_XCB_GL_INTEGRATION as the platform plugin saw it>",
+// "open <vid> <pid> visible <0|1> language <n> ok <text>",
 // "texts <the preset label's text>", "checkout <code>", "modal <0|1>", and after the event loop
 // "closed <n> open <n> thread <0|1>".
 // Argument "nodevice": no device answers the USB open; "english": the English menu entry is
@@ -58,6 +59,7 @@ void watchLinkStatus(MainWindow *window)
 // Runs inside the application's constructor; the window exists once events flow.
 void installProbe()
 {
+    report(QStringLiteral("gl %1").arg(qEnvironmentVariable("QT_XCB_GL_INTEGRATION", QStringLiteral("<unset>"))));
     QTimer::singleShot(0, qApp, [] {
         MainWindow *window = mainWindow();
         if (!window) {

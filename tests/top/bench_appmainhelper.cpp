@@ -1,53 +1,87 @@
-// One start of the program against the simulated device for bench_appmain. It reports on
-// stdout, one line each, in nanoseconds of the monotonic clock: "main <t>" on entering main(),
-// "visible <t>" once the main window's first paint is done, then "cpu <t>" with the process's
-// CPU time, "loaded <t>" once the load is over; then "rss <kB> peak <kB>", and ends the program.
-// Argument "paint": the program ends after its first paint.
+// One start of the program against the simulated device for bench_appmain (the lines are those
+// of startreport.h): "main" on entering main(); "visible" and "cpu" at the main window's first
+// paint; "loaded", "loadcpu" and "rss" once the load is over. Then the longest gap of a 1 ms
+// timer, in nanoseconds, as "stall.<case>", and the CPU time of the window's thread in that gap
+// as "stall.<case>.cpu": from the end of the load to a second later, and for a second from the
+// start of a language switch, of a maximise and of an opening of the mixer. Then it ends the
+// program.
+// Argument "paint": the process ends at its first paint, for a profile of the start alone;
+// "load": it ends at the end of the load, for a profile of the start and the load.
 #include "appmain.h"
 #include "devicesimulator.h"
 #include "mainwindowprobe.h"
 #include "monotonicclock.h"
+#include "startreport.h"
 #include "SHOW/waitdialog.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QFile>
+#include <QDialog>
+#include <QPushButton>
 #include <QTimer>
-#include <cstdio>
-#include <ctime>
+#include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int LoadPollMs = 5;
+constexpr int MeasureMs = 1000;
+constexpr int SettleMs = 300;
+constexpr int GiveUpMs = 60000;
 
-// The CPU time of every thread of this process so far, which the machine's load changes little.
-qint64 processCpu()
+// The longest time between two ticks of a 1 ms timer: how long the event loop did not run, and
+// how much of that time the window's thread spent working rather than waiting for a core.
+class StallMeter : public QObject
 {
-    timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    return qint64(cpu.tv_sec) * 1000000000 + cpu.tv_nsec;
-}
-
-void report(const char *what, qint64 value)
-{
-    std::printf("%s %lld\n", what, value);
-    std::fflush(stdout);
-}
-
-// VmRSS and VmHWM of this process, in kB.
-QByteArray memoryLine()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return "rss ? peak ?";
-    QByteArray rss = "?", peak = "?";
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            rss = line.mid(6).trimmed().split(' ').first();
-        else if (line.startsWith("VmHWM:"))
-            peak = line.mid(6).trimmed().split(' ').first();
+public:
+    explicit StallMeter(QObject *parent) : QObject(parent)
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     }
-    return "rss " + rss + " peak " + peak;
-}
+
+    void start()
+    {
+        m_longest = 0;
+        m_longestCpu = 0;
+        m_last = monotonicNs();
+        m_lastCpu = StartReport::threadCpuNs();
+        m_timer.start();
+    }
+
+    bool running() const { return m_timer.isActive(); }
+
+    void stop(const char *name)
+    {
+        tick();
+        m_timer.stop();
+        StartReport::line(name, m_longest);
+        StartReport::line((QByteArray(name) + ".cpu").constData(), m_longestCpu);
+    }
+
+private:
+    void tick()
+    {
+        const qint64 now = monotonicNs();
+        const qint64 cpu = StartReport::threadCpuNs();
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestCpu = cpu - m_lastCpu;
+        }
+        m_last = now;
+        m_lastCpu = cpu;
+    }
+
+    QTimer m_timer;
+    qint64 m_last = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longest = 0;
+    qint64 m_longestCpu = 0;
+};
+
+StallMeter *meter;
 
 MainWindow *mainWindow()
 {
@@ -64,6 +98,46 @@ bool loaded(MainWindow *window)
     return probe.heartbeatTimer()->isActive() && !probe.waitDialog()->isVisible() && probe.sendEnabled();
 }
 
+struct Case
+{
+    const char *name;
+    std::function<void(MainWindowProbe &)> action;
+};
+
+const std::vector<Case> &cases()
+{
+    static const std::vector<Case> list = {
+        {"stall.language", [](MainWindowProbe &probe) { probe.actionEnglish()->trigger(); }},
+        {"stall.maximise", [](MainWindowProbe &probe) { probe.ui().pushButton_Max->click(); }},
+        // Modal: the read-out closes it.
+        {"stall.mixer", [](MainWindowProbe &probe) { probe.actionMixer()->trigger(); }},
+    };
+    return list;
+}
+
+void reportStall(const char *name)
+{
+    meter->stop(name);
+    if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        dialog->reject();
+}
+
+void runCase(std::size_t index)
+{
+    if (index == cases().size()) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    const Case &next = cases().at(index);
+    QTimer::singleShot(MeasureMs, qApp, [&next, index] {
+        reportStall(next.name);
+        QTimer::singleShot(SettleMs, qApp, [index] { runCase(index + 1); });
+    });
+    meter->start();
+    MainWindowProbe probe(*mainWindow());
+    next.action(probe);
+}
+
 void watchLoad()
 {
     auto *poll = new QTimer(qApp);
@@ -72,41 +146,55 @@ void watchLoad()
         if (!window || !loaded(window))
             return;
         poll->stop();
-        report("loaded", monotonicNs());
-        std::printf("%s\n", memoryLine().constData());
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+        StartReport::line("loaded", monotonicNs());
+        StartReport::line("loadcpu", StartReport::processCpuNs());
+        StartReport::memory();
+        if (QCoreApplication::arguments().contains(QStringLiteral("load"))) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        QTimer::singleShot(MeasureMs, qApp, [] {
+            reportStall("stall.load");
+            QTimer::singleShot(SettleMs, qApp, [] { runCase(0); });
+        });
     });
     poll->start(LoadPollMs);
 }
 
-// Sees the main window's first paint; the time is taken once that paint has returned.
-class FirstPaint : public QObject
+// The wait dialog closes at the very end of the load: the stall after the load is measured from there.
+class LoadEnd : public QObject
 {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && qobject_cast<MainWindow *>(watched)) {
-            qApp->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, [] {
-                report("visible", monotonicNs());
-                report("cpu", processCpu());
-                // For a profile of the start alone.
-                if (QCoreApplication::arguments().contains(QStringLiteral("paint")))
-                    QCoreApplication::exit(0);
-            });
-            watchLoad();
+        if (event->type() == QEvent::Hide && !meter->running()) {
+            watched->removeEventFilter(this);
+            meter->start();
         }
         return false;
     }
 };
 
+void firstPaint()
+{
+    StartReport::line("visible", monotonicNs());
+    StartReport::line("cpu", StartReport::processCpuNs());
+    // The paint comes in the start routine's wait, before the main loop runs, and the main loop
+    // forgets a quit that came before it: only ending the process ends the run here.
+    if (QCoreApplication::arguments().contains(QStringLiteral("paint")))
+        std::_Exit(0);
+    MainWindowProbe probe(*mainWindow());
+    auto *loadEnd = new LoadEnd;
+    loadEnd->setParent(qApp);
+    probe.waitDialog()->installEventFilter(loadEnd);
+    watchLoad();
+}
+
 void installProbe()
 {
-    auto *filter = new FirstPaint;
-    filter->setParent(qApp);
-    qApp->installEventFilter(filter);
-    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(4); });
+    meter = new StallMeter(qApp);
+    StartReport::onFirstPaint(firstPaint);
+    QTimer::singleShot(GiveUpMs, qApp, [] { QCoreApplication::exit(4); });
 }
 
 } // namespace
@@ -115,7 +203,7 @@ Q_COREAPP_STARTUP_FUNCTION(installProbe)
 
 int main(int argc, char *argv[])
 {
-    report("main", monotonicNs());
+    StartReport::line("main", monotonicNs());
     DeviceSimulator device;
     device.serve(DeviceState::seeded(3));
     device.setPacked(true);

@@ -1,6 +1,7 @@
 #include "testenvironment.h"
 
 #include <QDir>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -22,9 +23,16 @@ struct Run
     }
 };
 
-Run start(const QString &folder, const QStringList &arguments = {})
+// Variables with an empty value are taken out of the program's environment.
+Run start(const QString &folder, const QStringList &arguments = {}, const QMap<QString, QString> &variables = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (auto variable = variables.begin(); variable != variables.end(); ++variable) {
+        if (variable.value().isEmpty())
+            environment.remove(variable.key());
+        else
+            environment.insert(variable.key(), variable.value());
+    }
     environment.insert(QStringLiteral("HOME"), folder);
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder + QStringLiteral("/.config"));
     environment.insert(QStringLiteral("TMPDIR"), folder);
@@ -78,6 +86,8 @@ private slots:
     void windowIsShownBeforeTheSilentFailedUsbOpen();
     void startWritesItsLogAndClearsItsStore();
     void exitClosesTheLinkAndStopsItsThread();
+    void openGlIsLeftOutUnlessTheUserChoseIt_data();
+    void openGlIsLeftOutUnlessTheUserChoseIt();
 };
 
 void tst_AppMain::languageFileChoosesTheFirstWindowsTexts_data()
@@ -171,6 +181,24 @@ void tst_AppMain::exitClosesTheLinkAndStopsItsThread()
     QCOMPARE(run.exitCode, 7);
     QCOMPARE(run.line(QStringLiteral("checkout ")), QStringLiteral("checkout 3"));
     QCOMPARE(run.line(QStringLiteral("closed ")), QStringLiteral("closed 1 open 0 thread 1"));
+}
+
+void tst_AppMain::openGlIsLeftOutUnlessTheUserChoseIt_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("seen");
+    QTest::newRow("not set") << QString() << "none";
+    QTest::newRow("the user's choice") << "xcb_glx" << "xcb_glx";
+}
+
+void tst_AppMain::openGlIsLeftOutUnlessTheUserChoseIt()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, seen);
+    const Run run = start(makeFolder(QStringLiteral("gl ") + QString::fromLatin1(QTest::currentDataTag())),
+                          {QStringLiteral("nodevice")}, {{QStringLiteral("QT_XCB_GL_INTEGRATION"), given}});
+    QCOMPARE(run.exitCode, 7);
+    QCOMPARE(run.line(QStringLiteral("gl ")), QStringLiteral("gl ") + seen);
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_AppMain)
