@@ -312,8 +312,12 @@ bool startWithoutDevice(MainWindow &window)
     if (!QTest::qWaitForWindowExposed(&window))
         return false;
     window.startShow();
-    // The failure's handling closes whatever message or wait shows then.
-    return status.count() == 1 || status.wait(5000);
+    // The failure's handling closes whatever message or wait shows then. The spy hears the
+    // link thread's signal at once; the window's queued handling of it was posted before.
+    if (status.count() == 0 && !status.wait(5000))
+        return false;
+    QCoreApplication::processEvents();
+    return true;
 }
 
 // The window shown at this height, laid out.
