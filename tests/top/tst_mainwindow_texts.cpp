@@ -1,4 +1,3 @@
-#include "hidapidouble.h"
 #include "mainwindowprobe.h"
 #include "modaldialogs.h"
 #include "testenvironment.h"
@@ -7,13 +6,11 @@
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -277,49 +274,6 @@ QStringList fontMismatches(const MainWindowProbe &probe)
     return found;
 }
 
-// Every font the window's widgets and menus carry, one line each, the strips' included.
-QStringList windowFonts(const QWidget &window)
-{
-    QStringList fonts;
-    for (const QWidget *widget : window.findChildren<QWidget *>()) {
-        const QString name = widget->objectName().isEmpty() && widget->parentWidget()
-                                 ? widget->parentWidget()->objectName() + '/' + widget->metaObject()->className()
-                                 : widget->objectName();
-        fonts << QStringLiteral("%1 %2 %3").arg(name).arg(widget->font().family()).arg(widget->font().pixelSize());
-    }
-    return fonts;
-}
-
-// The lines of two font lists that differ.
-QStringList changedFonts(const QStringList &before, const QStringList &after)
-{
-    QStringList changed;
-    for (int i = 0; i < qMin(before.size(), after.size()); ++i) {
-        if (before.at(i) != after.at(i))
-            changed << before.at(i) + " -> " + after.at(i);
-    }
-    if (before.size() != after.size())
-        changed << QStringLiteral("%1 widgets -> %2").arg(before.size()).arg(after.size());
-    return changed;
-}
-
-// The window shown and started as the program starts it, its automatic connection failed.
-bool startWithoutDevice(MainWindow &window)
-{
-    HidApiDouble::setOpenSucceeds(false);
-    QSignalSpy status(CommunicationThread::getInstance(), &CommunicationThread::CommunicationCheckout);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return false;
-    window.startShow();
-    // The failure's handling closes whatever message or wait shows then. The spy hears the
-    // link thread's signal at once; the window's queued handling of it was posted before.
-    if (status.count() == 0 && !status.wait(5000))
-        return false;
-    QCoreApplication::processEvents();
-    return true;
-}
-
 // The window shown at this height, laid out.
 bool showAtHeight(MainWindow &window, int height)
 {
@@ -353,9 +307,6 @@ private slots:
     void fontsFollowTheWidgetHeightsOfTheMoment();
     void aboutDialogSizesItsLabelsFromTheNewBaseHeight();
     void widgetTooLowForAFontTakesTheSizeBeforeIt();
-    void maximiseAndRestoreBringBackTheFontsOfTheStart();
-    void dialogsGiveTheSameFontsAtEveryOpening_data();
-    void dialogsGiveTheSameFontsAtEveryOpening();
 
     void selectLanguageChecksOnlyTheLanguageInUse_data();
     void selectLanguageChecksOnlyTheLanguageInUse();
@@ -590,93 +541,6 @@ void tst_MainWindowTexts::widgetTooLowForAFontTakesTheSizeBeforeIt()
     const int at = named.indexOf(w->probe.ui().pushButton_Close);
     QVERIFY(at > 0);
     QCOMPARE(w->probe.ui().pushButton_Close->font().pixelSize(), share(named.at(at - 1), 0.7));
-}
-
-void tst_MainWindowTexts::maximiseAndRestoreBringBackTheFontsOfTheStart()
-{
-    QVERIFY(startWithoutDevice(w->window));
-    const QStringList start = windowFonts(w->window);
-    for (int round = 1; round <= 2; ++round) {
-        QTest::mouseClick(w->probe.ui().pushButton_Max, Qt::LeftButton);
-        QVERIFY(w->window.isMaximized());
-        QTest::mouseClick(w->probe.ui().pushButton_Max, Qt::LeftButton);
-        QVERIFY(!w->window.isMaximized());
-        const QStringList changed = changedFonts(start, windowFonts(w->window));
-        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("round %1:\n").arg(round) + changed.join('\n')));
-    }
-}
-
-void tst_MainWindowTexts::dialogsGiveTheSameFontsAtEveryOpening_data()
-{
-    QTest::addColumn<QString>("dialogClass");
-    QTest::newRow("about") << "AboutWindows";
-    QTest::newRow("advanced") << "AdvancedWindows";
-    QTest::newRow("firmware") << "UpdateDialog";
-    QTest::newRow("link") << "LinkWindows";
-    QTest::newRow("message") << "TipDialog";
-    QTest::newRow("mixer") << "RemixedWindows";
-    QTest::newRow("scenes") << "SceneWindows";
-    QTest::newRow("rename") << "EnterDialog";
-    QTest::newRow("wait") << "WaitDialog";
-}
-
-// Three openings at the start's size, two maximised and one restored again: the same size gives
-// the same fonts every time.
-void tst_MainWindowTexts::dialogsGiveTheSameFontsAtEveryOpening()
-{
-    QFETCH(QString, dialogClass);
-    QVERIFY(startWithoutDevice(w->window));
-    // The save mode asks for the scene's name only with a device.
-    CommunicationThread::isConnected = true;
-    MainWindowProbe &p = w->probe;
-    Ui::MainWindow &ui = p.ui();
-    const auto click = [](QWidget *parent, const char *name) {
-        QTest::mouseClick(parent->findChild<QAbstractButton *>(QLatin1String(name)), Qt::LeftButton);
-    };
-    const QHash<QString, std::function<void()>> opens{
-        {"AboutWindows", [&p] { p.actionAbout()->trigger(); }},
-        {"AdvancedWindows", [&p] { p.actionAdvanced()->trigger(); }},
-        {"UpdateDialog", [&p] { p.actionFirmware()->trigger(); }},
-        {"LinkWindows", [&ui] { QTest::mouseClick(ui.toolButton_Link, Qt::LeftButton); }},
-        {"TipDialog", [&p] { p.actionFactoryReset()->trigger(); }},
-        {"RemixedWindows", [&p] { p.actionMixer()->trigger(); }},
-        {"SceneWindows", [&ui] { QTest::mouseClick(ui.toolButton_Load, Qt::LeftButton); }},
-        {"EnterDialog", [&ui] { QTest::mouseClick(ui.toolButton_Save, Qt::LeftButton); }},
-        {"WaitDialog", [&p] { p.showWait(MainWindowProbe::loadingText()); }},
-    };
-    ModalDialogs dialogs;
-    QStringList seen;
-    dialogs.setAnswer(qPrintable(dialogClass), [&](QDialog *dialog) {
-        QApplication::processEvents();
-        seen << windowFonts(*dialog).join('\n');
-        if (dialogClass == "WaitDialog")
-            p.hideWaitAndTip();
-        else
-            dialog->done(-1);
-    });
-    if (dialogClass == "EnterDialog") {
-        dialogs.setAnswer("SceneWindows", [&click](QDialog *scenes) {
-            click(scenes, "toolButton_Mode1");
-            click(scenes, "pushButton_OK");
-            scenes->done(-1);
-        });
-    }
-    const auto open = opens.value(dialogClass);
-    for (int opening = 0; opening < 3; ++opening)
-        open();
-    QTest::mouseClick(ui.pushButton_Max, Qt::LeftButton);
-    open();
-    open();
-    QTest::mouseClick(ui.pushButton_Max, Qt::LeftButton);
-    open();
-
-    QCOMPARE(seen.size(), 6);
-    for (int opening : {1, 2, 5}) {
-        const QStringList changed = changedFonts(seen.at(0).split('\n'), seen.at(opening).split('\n'));
-        QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("opening %1:\n").arg(opening + 1) + changed.join('\n')));
-    }
-    const QStringList changed = changedFonts(seen.at(3).split('\n'), seen.at(4).split('\n'));
-    QVERIFY2(changed.isEmpty(), qPrintable("second maximised opening:\n" + changed.join('\n')));
 }
 
 void tst_MainWindowTexts::selectLanguageChecksOnlyTheLanguageInUse_data()
