@@ -32,17 +32,22 @@ void skipOpenGlUnderX11()
 
 } // namespace
 
-int appMain(int argc, char *argv[])
+std::unique_ptr<QApplication> createApplication(int &argc, char *argv[])
 {
     skipOpenGlUnderX11();
     ImageResources::init();
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
-    QApplication app(argc, argv);
+    auto app = std::make_unique<QApplication>(argc, argv);
     QApplication::setWindowIcon(QIcon(ImageResources::path(QStringLiteral("Icon.ico"))));
     applyStyle();
     FontSubstitutes::install();
+    return app;
+}
 
+int appMain(int argc, char *argv[])
+{
+    const std::unique_ptr<QApplication> app = createApplication(argc, argv);
     int exitCode = 0;
     {
         MainWindow window;
@@ -54,7 +59,7 @@ int appMain(int argc, char *argv[])
         modelIndex = 2;
         window.show();
         window.startShow();
-        exitCode = app.exec();
+        exitCode = app->exec();
         communication::CommunicationThread::shutdown();
     }
     return exitCode;

@@ -337,8 +337,9 @@ private:
     void setMenuTexts();
     void setFixedTexts();
     void switchLanguage(int language);
-    // Every text's size from the widget heights of the moment.
+    // Every text's size from the widget heights the window's current size gives.
     void initFont();
+    QList<QWidget *> fontedWidgets() const;
     void showConnectButton(bool connected);
     void startDrag(QObject *watched, const QMouseEvent &press);
     void fadeOutFinished();

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "SHOW/channelwindows.h"
+#include "SHOW/heightfonts.h"
 #include "SHOW/languagetexts.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
@@ -187,6 +188,7 @@ void MainWindow::onEnglish()
 
 void MainWindow::initFont()
 {
+    HeightFonts::prepare(this, fontedWidgets());
     QFont font(QStringLiteral("Microsoft YaHei"));
     fontBaseHeight = ui->toolButton_Load->height();
 
@@ -214,6 +216,19 @@ void MainWindow::initFont()
 
     for (int ch = 0; ch < 16; ++ch)
         getCHnumWidObj(ch)->setFontUI();
+}
+
+// What initFont gives a font: the named text widgets and the menu bar, whose heights follow them.
+QList<QWidget *> MainWindow::fontedWidgets() const
+{
+    QList<QWidget *> widgets{topMenuBar};
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        const bool text = qobject_cast<QLabel *>(widget) || qobject_cast<QAbstractButton *>(widget)
+                          || qobject_cast<QComboBox *>(widget) || qobject_cast<QLineEdit *>(widget);
+        if (text && !widget->objectName().isEmpty())
+            widgets << widget;
+    }
+    return widgets;
 }
 
 QString MainWindow::getColor(int CH)

@@ -1,6 +1,7 @@
 #include "advancedwindows.h"
 #include "ui_advancedwindows.h"
 
+#include "heightfonts.h"
 #include "languagetexts.h"
 
 #include "share/alldata.h"
@@ -227,7 +228,7 @@ void AdvancedWindows::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();
     DialogFrame::setPixelSize(findChildren<QLabel *>(), DialogFrame::textPixelSize());
-    DialogFrame::setPixelSize(
-        QList<QWidget *>{ui->lineEdit_Dec, ui->lineEdit_Gate, ui->widget_GateSW, ui->widget_DBassSW},
-        DialogFrame::heightPixelSize(ui->widget_DBassSW));
+    const QList<QWidget *> heightSized{ui->lineEdit_Dec, ui->lineEdit_Gate, ui->widget_GateSW, ui->widget_DBassSW};
+    HeightFonts::prepare(this, heightSized);
+    DialogFrame::setPixelSize(heightSized, DialogFrame::heightPixelSize(ui->widget_DBassSW));
 }

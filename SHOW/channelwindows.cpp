@@ -1,6 +1,7 @@
 #include "channelwindows.h"
 #include "ui_channelwindows.h"
 
+#include "SHOW/heightfonts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/typednumbers.h"
@@ -722,6 +723,8 @@ void ChannelWindows::setTextUI()
 
 void ChannelWindows::setFontUI()
 {
+    HeightFonts::prepare(this, QList<QWidget *>{ui->pushButton_Menu, ui->toolButton_CH, ui->toolButton_Phaser,
+                                                ui->toolButton_Sync});
     QFont font = fontOfPixels(int(ui->pushButton_Menu->height() * 0.6));
     ui->pushButton_Menu->setFont(font);
     outMenu->setFont(font);

@@ -1,6 +1,7 @@
 #include "enterdialog.h"
 #include "ui_enterdialog.h"
 
+#include "heightfonts.h"
 #include "share/alldata.h"
 
 #include <QTextCodec>
@@ -105,6 +106,7 @@ void EnterDialog::closeEvent(QCloseEvent *)
 void EnterDialog::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();
+    HeightFonts::prepare(this, QList<QWidget *>{ui->lineEdit, ui->pushButton_1, ui->pushButton_2});
     ui->lineEdit->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->lineEdit, 0.6)));
     const QFont buttons = DialogFrame::font(DialogFrame::heightPixelSize(ui->pushButton_1));
     ui->pushButton_1->setFont(buttons);

@@ -1,6 +1,7 @@
 #include "linkwindows.h"
 #include "ui_linkwindows.h"
 
+#include "heightfonts.h"
 #include "languagetexts.h"
 #include "share/alldata.h"
 
@@ -108,7 +109,7 @@ void LinkWindows::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();
     ui->label->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
-    DialogFrame::setPixelSize(
-        QList<QWidget *>{ui->pushButton_1, ui->pushButton_2, ui->toolButton_ToR, ui->toolButton_ToL},
-        DialogFrame::heightPixelSize(ui->pushButton_1));
+    const QList<QWidget *> buttons{ui->pushButton_1, ui->pushButton_2, ui->toolButton_ToR, ui->toolButton_ToL};
+    HeightFonts::prepare(this, buttons);
+    DialogFrame::setPixelSize(buttons, DialogFrame::heightPixelSize(ui->pushButton_1));
 }

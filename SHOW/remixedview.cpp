@@ -2,6 +2,7 @@
 #include "ui_remixedview.h"
 
 #include "SHOW/dialogframe.h"
+#include "SHOW/heightfonts.h"
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
@@ -106,8 +107,7 @@ void RemixedView::initCH(int channel)
 
 void RemixedView::setFontUI()
 {
-    DialogFrame::setOwnHeightPixelSize(findChildren<QLineEdit *>());
-    DialogFrame::setOwnHeightPixelSize(findChildren<QLabel *>());
+    // The toggles' size bounds the rows' heights, so it comes before the heights are read.
     QSize size(buttonWidth, buttonHeight);
     if (isMaxWindow)
         size = QSize(qRound(buttonWidth * double(scaleFactor)), qRound(buttonHeight * double(scaleFactor)));
@@ -116,6 +116,11 @@ void RemixedView::setFontUI()
         button->setFixedSize(size);
         button->setIconSize(QSize(icon, icon));
     }
+    // label_CH is read with the font the mixer has just given every label.
+    const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
+    HeightFonts::prepare(this, edits);
+    DialogFrame::setOwnHeightPixelSize(edits);
+    DialogFrame::setOwnHeightPixelSize(findChildren<QLabel *>());
 }
 
 void RemixedView::SetLineEditFocus(int input)

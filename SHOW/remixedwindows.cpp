@@ -1,6 +1,7 @@
 #include "remixedwindows.h"
 #include "ui_remixedwindows.h"
 
+#include "SHOW/heightfonts.h"
 #include "SHOW/languagetexts.h"
 #include "SHOW/remixedview.h"
 #include "share/alldata.h"
@@ -179,7 +180,20 @@ void RemixedWindows::showEvent(QShowEvent *event)
     DialogFrame::setPixelSize(findChildren<QLabel *>(), DialogFrame::textPixelSize());
     for (int index = 0; index < ViewCount; ++index)
         getViewObj(index)->setFontUI();
+    alignNames();
     QDialog::showEvent(event);
+}
+
+// The names column has the views' spacing and margins, but its labels share the spare height
+// evenly while a view gives it to its rows: each name takes its row's height in the first view,
+// the empty label_19 that of the view's caption, so every name stands level with its row.
+void RemixedWindows::alignNames()
+{
+    RemixedView *view = getViewObj(0);
+    HeightFonts::settle(view);
+    ui->label_19->setFixedHeight(view->findChild<QLabel *>(QStringLiteral("label_CH"))->height());
+    for (int index = 0; index < ViewCount; ++index)
+        getLabelObj(index)->setFixedHeight(view->getWidgetObj(index)->height());
 }
 
 void RemixedWindows::markMainSource()

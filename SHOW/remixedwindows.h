@@ -44,6 +44,7 @@ protected:
 
 private:
     void markMainSource();
+    void alignNames();
     void setTexts();
     QSize showSize() const;
     int indexOfView(const QObject *view) const;

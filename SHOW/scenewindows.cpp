@@ -3,6 +3,7 @@
 
 #include "communication/communicationthread.h"
 #include "enterdialog.h"
+#include "heightfonts.h"
 #include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
@@ -224,6 +225,7 @@ void SceneWindows::showEvent(QShowEvent *)
     ui->widget_T->setFixedHeight(isMaxWindow ? MaximisedTitleBarHeight : TitleBarHeight);
     frame.sizeAndCentre();
     DialogFrame::setPixelSize(findChildren<QLabel *>(), DialogFrame::textPixelSize(LabelShare));
+    HeightFonts::prepare(this, findChildren<QAbstractButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QToolButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QPushButton *>());
 }

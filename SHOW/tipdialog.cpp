@@ -1,6 +1,8 @@
 #include "tipdialog.h"
 #include "ui_tipdialog.h"
 
+#include "heightfonts.h"
+
 #include <QKeyEvent>
 #include <QPixmap>
 
@@ -113,6 +115,8 @@ void TipDialog::closeEvent(QCloseEvent *)
 void TipDialog::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();
-    DialogFrame::setOwnHeightPixelSize(findChildren<QPushButton *>());
     ui->label_text->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
+    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
+    HeightFonts::prepare(this, buttons);
+    DialogFrame::setOwnHeightPixelSize(buttons);
 }

@@ -2,6 +2,7 @@
 #include "ui_updatedialog.h"
 
 #include "communication/communicationthread.h"
+#include "heightfonts.h"
 #include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
@@ -231,6 +232,7 @@ void UpdateDialog::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();
     ui->label_text->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
+    HeightFonts::prepare(this, QList<QWidget *>{ui->PB_updata, ui->PB_cancel, ui->lineEdit_address});
     DialogFrame::setPixelSize(QList<QPushButton *>{ui->PB_updata, ui->PB_cancel},
                               DialogFrame::heightPixelSize(ui->PB_cancel));
     ui->lineEdit_address->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->lineEdit_address)));

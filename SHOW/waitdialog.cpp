@@ -1,6 +1,7 @@
 #include "waitdialog.h"
 #include "ui_waitdialog.h"
 
+#include "heightfonts.h"
 #include "share/alldata.h"
 
 #include <QCloseEvent>
@@ -113,6 +114,7 @@ void WaitDialog::showEvent(QShowEvent *event)
     ui->progressBar->setValue(0);
     frame.sizeAndCentre();
     ui->label->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
+    HeightFonts::prepare(this, QList<QWidget *>{ui->progressBar});
     ui->progressBar->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->progressBar)));
     QDialog::showEvent(event);
 }

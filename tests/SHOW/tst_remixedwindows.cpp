@@ -43,6 +43,11 @@ QString viewTitle(RemixedView *view)
     return view->findChild<QLabel *>(QStringLiteral("label_CH"))->text();
 }
 
+int centreY(const QWidget *widget, const QWidget *dialog)
+{
+    return widget->mapTo(dialog, QPoint(0, widget->height() / 2)).y();
+}
+
 // Counts the mouse events that reach it after the dialog's own filter.
 class MouseCounter : public QObject
 {
@@ -89,6 +94,8 @@ private slots:
     void showSizesAndCentresTheDialog_data();
     void showSizesAndCentresTheDialog();
     void showGivesLabelsAndViewsTheirFonts();
+    void everyOpeningKeepsTheCaptionsAndTheNamesLevelWithTheRows_data();
+    void everyOpeningKeepsTheCaptionsAndTheNamesLevelWithTheRows();
     void anyButtonDragsByTheTitleBarAndEveryEventPassesOn();
     void execEndsWithMinusOneOrZero_data();
     void execEndsWithMinusOneOrZero();
@@ -462,16 +469,59 @@ void tst_RemixedWindows::showGivesLabelsAndViewsTheirFonts()
         QCOMPARE(font.family(), QStringLiteral("Microsoft YaHei"));
         QCOMPARE(font.pixelSize(), 18);
     }
-    // Hidden views are sized as well; their edits and titles by their own heights.
+    // Hidden views are sized as well; their edits by their own heights, their titles by the
+    // height they have with the label font every label got first.
     for (int index : {0, 15}) {
         RemixedView *view = dialog.getViewObj(index);
         auto *title = view->findChild<QLabel *>(QStringLiteral("label_CH"));
-        QCOMPARE(title->font().pixelSize(), title->height() / 2);
+        const int titlePixels = title->font().pixelSize();
+        title->setFont(dialog.findChild<QLabel *>(QStringLiteral("label_1"))->font());
+        QApplication::processEvents();
+        QCOMPARE(titlePixels, title->height() / 2);
         DLineEdit *edit = view->getLineEditObj(7);
         QCOMPARE(edit->font().family(), QStringLiteral("Microsoft YaHei"));
         QCOMPARE(edit->font().pixelSize(), edit->height() / 2);
         QCOMPARE(view->getButtonObj(7)->maximumSize(), QSize(22, 20));
     }
+}
+
+void tst_RemixedWindows::everyOpeningKeepsTheCaptionsAndTheNamesLevelWithTheRows_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("restored") << false;
+    QTest::newRow("maximised") << true;
+}
+
+void tst_RemixedWindows::everyOpeningKeepsTheCaptionsAndTheNamesLevelWithTheRows()
+{
+    QFETCH(bool, maximised);
+    isMaxWindow = maximised;
+    // As the main window computes it: the screen's height over its design height.
+    scaleFactor = QApplication::primaryScreen()->geometry().height() / 750.0f;
+    fontBaseHeight = 20;
+    RemixedWindows &dialog = *m_dialog;
+    QVector<int> captions;
+    for (int opening = 0; opening < 4; ++opening) {
+        dialog.TextInit();
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QApplication::processEvents();
+        for (int index = 0; index < channelCount; ++index) {
+            RemixedView *view = dialog.getViewObj(index);
+            captions << view->findChild<QLabel *>(QStringLiteral("label_CH"))->font().pixelSize();
+            for (int input = 0; input < RemixedView::InputCount; ++input) {
+                const int offset = centreY(dialog.getLabelObj(input), &dialog) - centreY(view->getWidgetObj(input), &dialog);
+                QVERIFY2(qAbs(offset) <= 2, qPrintable(QStringLiteral("opening %1, OUT%2, input %3: %4 px")
+                                                           .arg(opening + 1)
+                                                           .arg(index + 1)
+                                                           .arg(input + 1)
+                                                           .arg(offset)));
+            }
+        }
+        dialog.hide();
+    }
+    QVERIFY(captions.first() > 0);
+    QCOMPARE(captions, QVector<int>(captions.size(), captions.first()));
 }
 
 void tst_RemixedWindows::anyButtonDragsByTheTitleBarAndEveryEventPassesOn()

@@ -6,6 +6,7 @@
 
 #include "SHOW/loginwindows.h"
 #include "SHOW/updatingdialog.h"
+#include "appmain.h"
 #include "share/alldata.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,7 @@
 #include <QDialog>
 #include <QDir>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -160,7 +162,8 @@ int main(int argc, char *argv[])
     const QString folder = QDir(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("screenshots")).absolutePath();
     QDir().mkpath(folder);
     TestEnvironment environment;
-    QApplication app(argc, argv);
+    // The program's own set-up, so the pictures show its faces and sizes.
+    const std::unique_ptr<QApplication> app = createApplication(argc, argv);
     LoadedWindow window;
     if (!window.start()) {
         std::printf("FAILED: the window did not load from the simulated device\n");

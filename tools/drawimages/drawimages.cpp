@@ -23,6 +23,9 @@ const QColor Accent(0, 170, 230);
 const QColor Red(200, 50, 50);
 const QColor Green(60, 170, 90);
 const QColor Amber(235, 170, 40);
+// Inks for the pictures shown on the light grey title bars and buttons and on the red close button.
+const QColor DeepBlue(0, 60, 130);
+const QColor CloseInk(40, 12, 18);
 
 using Drawing = std::function<void(QPainter &, const QSizeF &)>;
 
@@ -41,31 +44,35 @@ QPen pen(const QColor &colour, qreal width)
     return QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
-void cross(QPainter &p, const QSizeF &s, const QColor &colour)
+void cross(QPainter &p, const QSizeF &s, const QColor &colour, qreal widthShare = 0.1)
 {
     const qreal m = s.width() * 0.28;
-    p.setPen(pen(colour, s.width() / 10));
+    p.setPen(pen(colour, s.width() * widthShare));
     p.drawLine(QPointF(m, m), QPointF(s.width() - m, s.height() - m));
     p.drawLine(QPointF(s.width() - m, m), QPointF(m, s.height() - m));
 }
 
-void logo(QPainter &p, const QSizeF &s, const QString &text)
+// The logo's mark, a fading wave, in a square of side h whose left edge is at x.
+void wave(QPainter &p, qreal x, qreal h, const QColor &colour, qreal width)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(Accent);
-    const qreal h = s.height();
-    QPolygonF wave;
+    QPolygonF line;
     for (int i = 0; i <= 40; ++i) {
         const qreal t = i / 40.0;
-        wave << QPointF(h * (0.1 + 0.75 * t), h / 2 - h * 0.3 * std::sin(t * 4 * M_PI) * (1 - t * 0.6));
+        line << QPointF(x + h * (0.1 + 0.75 * t), h / 2 - h * 0.3 * std::sin(t * 4 * M_PI) * (1 - t * 0.6));
     }
-    p.setPen(pen(Accent, h / 12));
-    p.drawPolyline(wave);
+    p.setPen(pen(colour, width));
+    p.drawPolyline(line);
+}
+
+void logo(QPainter &p, const QSizeF &s, const QString &text, const QColor &mark, const QColor &letters)
+{
+    const qreal h = s.height();
+    wave(p, 0, h, mark, h / 12);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setBold(true);
     font.setPixelSize(int(h * 0.55));
     p.setFont(font);
-    p.setPen(Light);
+    p.setPen(letters);
     p.drawText(QRectF(h * 1.0, 0, s.width() - h, h), Qt::AlignVCenter | Qt::AlignLeft, text);
 }
 
@@ -86,21 +93,21 @@ void fader(QPainter &p, const QSizeF &s, bool hover, bool horizontal)
         p.drawLine(QPointF(4, s.height() / 2), QPointF(s.width() - 4, s.height() / 2));
 }
 
-void speaker(QPainter &p, const QSizeF &s, bool muted)
+void speaker(QPainter &p, const QSizeF &s, bool muted, const QColor &ink)
 {
     const qreal w = s.width();
     QPolygonF body;
     body << QPointF(w * 0.1, w * 0.38) << QPointF(w * 0.3, w * 0.38) << QPointF(w * 0.52, w * 0.18)
          << QPointF(w * 0.52, w * 0.82) << QPointF(w * 0.3, w * 0.62) << QPointF(w * 0.1, w * 0.62);
     p.setPen(Qt::NoPen);
-    p.setBrush(Light);
+    p.setBrush(ink);
     p.drawPolygon(body);
     if (muted) {
-        p.setPen(pen(Red, w / 10));
+        p.setPen(pen(ink, w / 10));
         p.drawLine(QPointF(w * 0.62, w * 0.36), QPointF(w * 0.9, w * 0.64));
         p.drawLine(QPointF(w * 0.9, w * 0.36), QPointF(w * 0.62, w * 0.64));
     } else {
-        p.setPen(pen(Light, w / 14));
+        p.setPen(pen(ink, w / 14));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(w * 0.35, w * 0.3, w * 0.4, w * 0.4), -60 * 16, 120 * 16);
         p.drawArc(QRectF(w * 0.25, w * 0.15, w * 0.65, w * 0.7), -60 * 16, 120 * 16);
@@ -207,13 +214,15 @@ void chain(QPainter &p, const QSizeF &s)
     p.drawRoundedRect(QRectF(w * 0.45, w * 0.35, w * 0.45, w * 0.3), w * 0.15, w * 0.15);
 }
 
+// White, so that the toggle's own lit or dark look tells whether the input is on.
 void power(QPainter &p, const QSizeF &s)
 {
     const qreal w = s.width();
-    p.setPen(pen(Green, w / 8));
+    p.setPen(pen(Qt::white, w / 8));
     p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(w * 0.15, w * 0.18, w * 0.7, w * 0.7), 120 * 16, 300 * 16);
-    p.drawLine(QPointF(w * 0.5, w * 0.08), QPointF(w * 0.5, w * 0.48));
+    // Clear of the top of the button, where the lit look is at its brightest.
+    p.drawArc(QRectF(w * 0.2, w * 0.3, w * 0.6, w * 0.6), 120 * 16, 300 * 16);
+    p.drawLine(QPointF(w * 0.5, w * 0.25), QPointF(w * 0.5, w * 0.55));
 }
 
 void eqLogo(QPainter &p, const QSizeF &s)
@@ -260,10 +269,11 @@ int main(int argc, char *argv[])
     };
     const QList<Picture> pictures = {
         {"Close.png", 24, 24, [](QPainter &p, const QSizeF &s) { cross(p, s, Light); }},
-        {"Close_1.png", 20, 20, [](QPainter &p, const QSizeF &s) { cross(p, s, Mid); }},
-        {"Logo.png", 150, 36, [](QPainter &p, const QSizeF &s) { logo(p, s, QStringLiteral("MIROVA")); }},
-        {"Logo_T.png", 100, 24, [](QPainter &p, const QSizeF &s) { logo(p, s, QStringLiteral("MIROVA")); }},
-        {"Logo_A.png", 200, 48, [](QPainter &p, const QSizeF &s) { logo(p, s, QStringLiteral("MIROVA DSP")); }},
+        {"Close_1.png", 20, 20, [](QPainter &p, const QSizeF &s) { cross(p, s, CloseInk, 0.15); }},
+        {"Logo.png", 150, 36, [](QPainter &p, const QSizeF &s) { logo(p, s, QStringLiteral("MIROVA"), DeepBlue, Frame); }},
+        // Every dialog shows it in a 25 x 25 label: the mark alone, drawn for that square.
+        {"Logo_T.png", 25, 25, [](QPainter &p, const QSizeF &s) { wave(p, s.width() * 0.025, s.height(), DeepBlue, s.height() / 8); }},
+        {"Logo_A.png", 200, 48, [](QPainter &p, const QSizeF &s) { logo(p, s, QStringLiteral("MIROVA DSP"), Accent, Light); }},
         {"Max.png", 24, 24, [](QPainter &p, const QSizeF &s) { windowBox(p, s, false); }},
         {"RMax.png", 24, 24, [](QPainter &p, const QSizeF &s) { windowBox(p, s, true); }},
         {"Min.png", 24, 24, [](QPainter &p, const QSizeF &s) {
@@ -274,8 +284,8 @@ int main(int argc, char *argv[])
         {"Fader_hover.png", 30, 48, [](QPainter &p, const QSizeF &s) { fader(p, s, true, false); }},
         {"Fader_H.png", 48, 30, [](QPainter &p, const QSizeF &s) { fader(p, s, false, true); }},
         {"Fader_hover_H.png", 48, 30, [](QPainter &p, const QSizeF &s) { fader(p, s, true, true); }},
-        {"mute_ON.png", 32, 32, [](QPainter &p, const QSizeF &s) { speaker(p, s, true); }},
-        {"mute_OFF.png", 32, 32, [](QPainter &p, const QSizeF &s) { speaker(p, s, false); }},
+        {"mute_ON.png", 32, 32, [](QPainter &p, const QSizeF &s) { speaker(p, s, true, Qt::white); }},
+        {"mute_OFF.png", 32, 32, [](QPainter &p, const QSizeF &s) { speaker(p, s, false, Frame); }},
         {"Switch_Show.png", 24, 24, [](QPainter &p, const QSizeF &s) { eye(p, s, true); }},
         {"Switch_Hide.png", 24, 24, [](QPainter &p, const QSizeF &s) { eye(p, s, false); }},
         {"Switch_Null.png", 24, 24, [](QPainter &p, const QSizeF &s) {
