@@ -328,6 +328,8 @@ private:
 
     // Firmware transfer: the start frame, the device's 0x23 messages, the slice frames and the end.
     void sendFirmwareStart();
+    // A status frame of the transfer: its step, then the two status bytes.
+    void sendFirmwareStatus(int replyId, int status);
     void sendSlice(int index, int slice);
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();

@@ -7,12 +7,12 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QTimer>
 
 namespace {
 
-constexpr int FirmwareId = 0x23;
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
 constexpr int ChunkSize = 128;
@@ -88,10 +88,15 @@ void MainWindow::onUpDate_Start()
     sendFirmwareStart();
 }
 
+void MainWindow::sendFirmwareStatus(int replyId, int status)
+{
+    SenderUpData(replyId, Command::Firmware, FirmwareStep::Status, status / 256, status % 256);
+}
+
 void MainWindow::sendFirmwareStart()
 {
     firmwareTransferRunning = true;
-    SenderUpData(FirmwareId, FirmwareId, 1, 0, 1);
+    sendFirmwareStatus(Reply::Firmware, FirmwareStatus::Start);
 }
 
 void MainWindow::firmwareReply(const QByteArray &buf)
@@ -104,16 +109,18 @@ void MainWindow::firmwareReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
         return;
     }
-    const int form = byteAt(buf, 1);
-    if (form == 3) {
+    const int step = byteAt(buf, 1);
+    const int status = 256 * byteAt(buf, 2) + byteAt(buf, 3);
+    if (step == FirmwareStep::Slice) {
         sendSlice(byteAt(buf, 2) * 256 + byteAt(buf, 3), byteAt(buf, 4));
-    } else if (form == 1 && byteAt(buf, 2) == 0 && byteAt(buf, 3) == 2) {
+    } else if (step == FirmwareStep::Status && status == FirmwareStatus::Ready) {
         // Ready: the count, then the wait dialog runs until the transfer ends.
-        SenderUpData(FirmwareId, FirmwareId, 2, firmwareSize / 32768, (firmwareSize / ChunkSize) % 256);
+        SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
+                     (firmwareSize / ChunkSize) % 256);
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
-    } else if (form == 1 && byteAt(buf, 2) == 1 && byteAt(buf, 3) == 0xBB) {
-        SenderUpData(FinalReplyId, FirmwareId, 1, 2, 0xAA);
+    } else if (step == FirmwareStep::Status && status == FirmwareStatus::End) {
+        sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
         emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();
     }
@@ -128,18 +135,18 @@ void MainWindow::sendSlice(int index, int slice)
         DEBUG_POS << "发送结束" << index;
         emit sigSetLoad(100);
         AllData::waitMs(EndFrameWaitMs);
-        SenderUpData(FirmwareId, FirmwareId, 1, 1, 0xBB);
+        sendFirmwareStatus(Reply::Firmware, FirmwareStatus::End);
         return;
     }
-    emit CommunicationWrite(AllData::replyKey(FirmwareId), buildUpDataFrame(index, slice));
+    emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(index, slice));
     emit sigSetLoad(AllData::scale(index, chunkCount, 100));
 }
 
 QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 {
     QByteArray body;
-    body.append(char(FirmwareId));
-    body.append(char(0x03));
+    body.append(char(Command::Firmware));
+    body.append(char(FirmwareStep::Slice));
     body.append(char(index / 256));
     body.append(char(index));
     body.append(char(slice));

@@ -6,19 +6,13 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QTextCodec>
 #include <QTimer>
 #include <QVector>
 
 namespace {
-
-// A field byte that carries no value; as a channel byte it names nothing (or record 0 in a channel block).
-constexpr int Unset = 0xFF;
-// The channel byte that names the master in a channel block and every shown channel in a mixer block.
-constexpr int AllChannels = 0xF0;
-constexpr int SourcesGroup = 0xF1;
-constexpr int LastPosition = 34;
 
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char MutedStyle[] =
@@ -36,9 +30,6 @@ const ReplyTexts replyTexts[LanguageCount] = {{"机型不匹配!"}, {"機型不�
 constexpr int HighInputs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr int OtherInputs[] = {12, 13, 14, 15, 10, 11};
 constexpr int OtherGroupSize = 6;
-
-// Positions of records 0 to 8 when the device reports its default output assignment.
-constexpr int DefaultPositions[] = {22, 23, 6, 12, 14, 17, 13, 16, 21};
 
 // How each load phase ends: its status bytes, what it counts, how often it is asked again.
 struct PhaseEnd
@@ -74,10 +65,10 @@ bool isRecord(int channel)
     return channel >= 0 && channel < ChannelRecordCount;
 }
 
-// A channel byte that names a record, or FF for none where the reply allows it.
+// A channel byte that names a record, or Unchanged for none where the reply allows it.
 bool knownChannel(int channel, bool noneAllowed)
 {
-    return isRecord(channel) || (noneAllowed && channel == Unset) || refuse(channel);
+    return isRecord(channel) || (noneAllowed && channel == Unchanged) || refuse(channel);
 }
 
 // The device's texts end at their first zero byte.
@@ -110,7 +101,7 @@ int joinedDigits(int high, int low)
 // A big-endian pair whose two bytes both carry a value.
 bool pairSet(const QByteArray &buf, int first)
 {
-    return byteAt(buf, first) != Unset && byteAt(buf, first + 1) != Unset;
+    return byteAt(buf, first) != Unchanged && byteAt(buf, first + 1) != Unchanged;
 }
 
 int pairAt(const QByteArray &buf, int first)
@@ -118,9 +109,9 @@ int pairAt(const QByteArray &buf, int first)
     return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
 }
 
-void storeUnlessUnset(uint8_t &field, const QByteArray &buf, int index)
+void storeUnlessUnchanged(uint8_t &field, const QByteArray &buf, int index)
 {
-    if (byteAt(buf, index) != Unset)
+    if (byteAt(buf, index) != Unchanged)
         field = uint8_t(byteAt(buf, index));
 }
 
@@ -129,15 +120,16 @@ QVector<int> bandsOf(int selector)
 {
     if (selector < BandCount)
         return {selector};
-    if (selector == 0x5F)
+    if (selector == BandSelector::LastBand)
         return {BandCount - 1};
-    if (selector == 0xA0) {
+    if (selector == BandSelector::AllBands) {
         QVector<int> all(BandCount);
         for (int band = 0; band < BandCount; ++band)
             all[band] = band;
         return all;
     }
-    const int pair = selector >= 0x50 && selector <= 0x5E ? selector - 0x50 : 0;
+    const int pair =
+        selector >= BandSelector::FirstPair && selector <= BandSelector::LastPair ? selector - BandSelector::FirstPair : 0;
     return {2 * pair, 2 * pair + 1};
 }
 
@@ -149,7 +141,7 @@ bool mixGroupFits(const QByteArray &buf)
     const int channel = byteAt(buf, 2);
     if (channel != AllChannels && !knownChannel(channel, true))
         return false;
-    if (byteAt(buf, 1) == 0)
+    if (byteAt(buf, 1) == RoutingGroup::FirstInputs)
         return longEnough(buf, 3 + int(std::size(HighInputs)));
     return longEnough(buf, 3 + OtherGroupSize * (channel == AllChannels ? channelCount : 1));
 }
@@ -157,16 +149,16 @@ bool mixGroupFits(const QByteArray &buf)
 void storeMixLevels(ChannelRecord &record, const QByteArray &buf, int first, const int *inputs, int count)
 {
     for (int i = 0; i < count; ++i)
-        storeUnlessUnset(record.mix[inputs[i]], buf, first + i);
+        storeUnlessUnchanged(record.mix[inputs[i]], buf, first + i);
 }
 
 void storeMixGroup(const QByteArray &buf)
 {
-    const bool high = byteAt(buf, 1) == 0;
+    const bool high = byteAt(buf, 1) == RoutingGroup::FirstInputs;
     const int *inputs = high ? HighInputs : OtherInputs;
     const int count = high ? int(std::size(HighInputs)) : OtherGroupSize;
     const int channel = byteAt(buf, 2);
-    if (channel == Unset)
+    if (channel == Unchanged)
         return;
     if (channel != AllChannels) {
         storeMixLevels(channelData[channel], buf, 3, inputs, count);
@@ -187,7 +179,7 @@ void MainWindow::CommunicationData(const QByteArray &buf)
         DEBUG_POS << "MainWindow::CommunicationData Error:" << reply.toHex(' ');
         return;
     }
-    if (byteAt(reply, 0) == 0x41) {
+    if (byteAt(reply, 0) == Reply::Heartbeat) {
         heartbeatReply(reply);
         return;
     }
@@ -198,50 +190,50 @@ void MainWindow::CommunicationData(const QByteArray &buf)
 void MainWindow::dispatchReply(const QByteArray &buf)
 {
     switch (byteAt(buf, 0)) {
-    case 0x01:
-    case 0x02:
+    case Reply::ChannelBlock:
+    case Reply::ChannelReport:
         channelBlockReply(buf);
         break;
-    case 0x10:
-    case 0x11:
+    case Reply::MixBlock:
+    case Reply::MixBlockAlso:
         mixBlockReply(buf);
         break;
-    case 0x16:
+    case Reply::Sync:
         syncReply(buf);
         break;
-    case 0x20:
+    case Reply::Bands:
         bandReply(buf);
         break;
-    case 0x23:
+    case Reply::Firmware:
         firmwareReply(buf);
         break;
-    case 0x42:
+    case Reply::Settings:
         settingsReply(buf);
         break;
-    case 0x44:
+    case Reply::EqState:
         eqStateReply(buf);
         break;
-    case 0x45:
+    case Reply::SceneName:
         sceneNameReply(buf);
         break;
-    case 0x46:
+    case Reply::ResetDone:
         resetDoneReply(buf);
         break;
-    case 0x48:
+    case Reply::Progress:
         progressReply(buf);
         break;
-    case 0x50:
+    case Reply::SceneBlock:
         if (saveTransferRunning)
             sceneBlockReply(buf);
         break;
-    case 0x53:
+    case Reply::SceneBlockWritten:
         if (loadTransferRunning)
             sceneBlockWrittenReply(buf);
         break;
-    case 0x70:
+    case Reply::ModelCheck:
         modelCheckReply(buf);
         break;
-    case 0xF0:
+    case Reply::PhaseEnd:
         loadPhaseEndReply(buf);
         break;
     default:
@@ -274,9 +266,9 @@ void MainWindow::modelCheckReply(const QByteArray &buf)
 void MainWindow::loadPhaseEndReply(const QByteArray &buf)
 {
     static const PhaseEnd phaseEnds[] = {
-        {0xF100, &MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
-        {0xFFFF, &MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
-        {0xF100, &MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
+        {PhaseEndStatus::ChannelBlocks, &MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
+        {PhaseEndStatus::MixBlocks, &MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
+        {PhaseEndStatus::Bands, &MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
     };
     if (!longEnough(buf, 4))
         return;
@@ -292,17 +284,17 @@ void MainWindow::loadPhaseEndReply(const QByteArray &buf)
         return;
     }
     reRequestCount = 0;
-    if (phase == 3) {
+    if (phase == LoadPhase::Bands) {
         finishLoad();
         return;
     }
     // The bar catches up with the finished phase before the next limit is set.
-    const int reached = phase == 1 ? 10 : 20;
+    const int reached = phase == LoadPhase::ChannelBlocks ? 10 : 20;
     if (progressValue <= reached) {
         progressTimer->start(10);
         AllData::waitMs(100);
         progressValue = reached;
-        progressLimit = phase == 1 ? 20 : 99;
+        progressLimit = phase == LoadPhase::ChannelBlocks ? 20 : 99;
     }
     progressTimer->start(100);
     requestLoadPhase(phase + 1);
@@ -354,12 +346,12 @@ void MainWindow::progressReply(const QByteArray &buf)
         return;
     const int kind = byteAt(buf, 1);
     const int percent = byteAt(buf, 2);
-    if ((kind != 0 && kind != 1) || !waitDialog->isVisible())
+    if ((kind != ProgressKind::Store && kind != ProgressKind::Delete) || !waitDialog->isVisible())
         return;
     emit sigSetLoad(percent);
     if (percent < 100)
         return;
-    if (kind == 0) {
+    if (kind == ProgressKind::Store) {
         if (sceneWindows->isVisible())
             sceneWindows->SetMode(0);
         SetScene(currentScene);
@@ -375,11 +367,11 @@ void MainWindow::channelBlockReply(const QByteArray &buf)
         return;
     const int channel = byteAt(buf, 1);
     const bool master = channel == MasterChannel || channel == AllChannels;
-    if (!master && channel >= MasterChannel && channel != Unset) {
+    if (!master && !isOutput(channel) && channel != Unchanged) {
         refuse(channel);
         return;
     }
-    const int ch = master ? MasterChannel : channel == Unset ? 0 : channel;
+    const int ch = master ? MasterChannel : channel == Unchanged ? 0 : channel;
     ChannelRecord &record = channelData[ch];
     if (expectedChannelReplies > 0)
         --expectedChannelReplies;
@@ -394,24 +386,24 @@ void MainWindow::channelBlockReply(const QByteArray &buf)
         record.curve.hpFreq = pairAt(buf, 6);
     if (pairSet(buf, 10))
         record.curve.lpFreq = pairAt(buf, 10);
-    storeUnlessUnset(record.curve.hpSlope, buf, 8);
-    storeUnlessUnset(record.curve.hpType, buf, 9);
-    storeUnlessUnset(record.curve.lpSlope, buf, 12);
-    storeUnlessUnset(record.curve.lpType, buf, 13);
-    storeUnlessUnset(record.phase, buf, 14);
+    storeUnlessUnchanged(record.curve.hpSlope, buf, 8);
+    storeUnlessUnchanged(record.curve.hpType, buf, 9);
+    storeUnlessUnchanged(record.curve.lpSlope, buf, 12);
+    storeUnlessUnchanged(record.curve.lpType, buf, 13);
+    storeUnlessUnchanged(record.phase, buf, 14);
 
     const int muteAndPosition = byteAt(buf, 15);
-    if (muteAndPosition == Unset)
+    if (muteAndPosition == Unchanged)
         return;
     // Mute bits 2 and 3 leave the mute as it is.
-    const int mute = muteAndPosition >> 6;
+    const int mute = muteAndPosition >> MuteShift;
     if (mute < 2)
         record.mute = uint8_t(mute);
     if (master)
         showMasterMute();
     else
         onLinkData(1, ch);
-    const int position = muteAndPosition & 0x3F;
+    const int position = muteAndPosition & KeepPosition;
     if (position <= LastPosition)
         record.position = uint8_t(position);
 }
@@ -420,17 +412,17 @@ void MainWindow::storeMasterLevel(const QByteArray &buf)
 {
     const int high = byteAt(buf, 2);
     const int low = byteAt(buf, 3);
-    if (high == Unset)
+    if (high == Unchanged)
         return;
     int &volume = channelData[MasterChannel].level;
-    if (low == Unset) {
+    if (low == Unchanged) {
         volume = high;
         return;
     }
     volume = joinedDigits(high, low) / 10;
     SendingPaused paused(*this);
     // Only the device's own report moves the fader, and never under the user's hand.
-    if (!masterFaderPressed && byteAt(buf, 0) == 0x02) {
+    if (!masterFaderPressed && byteAt(buf, 0) == Reply::ChannelReport) {
         ui->verticalSlider_Vol->setValue(volume);
         ui->lineEdit_Main_Vol->setText(AllData::gainText60(volume));
         ui->lineEdit_Main_Vol->SetValue(volume, 0);
@@ -450,14 +442,14 @@ void MainWindow::mixBlockReply(const QByteArray &buf)
     if (!longEnough(buf, 2))
         return;
     const int group = byteAt(buf, 1);
-    const bool levels = group == 0 || group == 1;
-    if ((levels && !mixGroupFits(buf)) || (group == SourcesGroup && !longEnough(buf, 4)))
+    const bool levels = group == RoutingGroup::FirstInputs || group == RoutingGroup::OtherInputs;
+    if ((levels && !mixGroupFits(buf)) || (group == RoutingGroup::Sources && !longEnough(buf, 4)))
         return;
     if (expectedMixReplies > 0)
         --expectedMixReplies;
     if (levels) {
         storeMixGroup(buf);
-    } else if (group == SourcesGroup) {
+    } else if (group == RoutingGroup::Sources) {
         mainSource = byteAt(buf, 2);
         mixSource = byteAt(buf, 3);
         SendingPaused paused(*this);
@@ -478,7 +470,7 @@ void MainWindow::bandReply(const QByteArray &buf)
         return;
     if (expectedEqReplies > 0)
         --expectedEqReplies;
-    if (channel == Unset)
+    if (channel == Unchanged)
         return;
     CurveBlock &curve = channelData[channel].curve;
     for (int i = 0; i < bands.size(); ++i) {
@@ -496,7 +488,7 @@ void MainWindow::syncReply(const QByteArray &buf)
         return;
     const int channel = byteAt(buf, 1);
     if (knownChannel(channel, false))
-        storeUnlessUnset(channelData[channel].sync, buf, 3);
+        storeUnlessUnchanged(channelData[channel].sync, buf, 3);
 }
 
 void MainWindow::eqStateReply(const QByteArray &buf)
@@ -504,15 +496,15 @@ void MainWindow::eqStateReply(const QByteArray &buf)
     if (!longEnough(buf, 4))
         return;
     const int channel = byteAt(buf, 1);
-    if (!knownChannel(channel, true) || channel == Unset)
+    if (!knownChannel(channel, true) || channel == Unchanged)
         return;
     ChannelRecord &record = channelData[channel];
-    if (byteAt(buf, 2) != Unset) {
+    if (byteAt(buf, 2) != Unchanged) {
         // The equaliser recovery sped the link up; its last answer ends that.
         emit sigsetTime(10, 100);
         record.eqBypass = byteAt(buf, 2);
     }
-    if (byteAt(buf, 3) != Unset)
+    if (byteAt(buf, 3) != Unchanged)
         record.eqMode = byteAt(buf, 3);
 }
 
@@ -524,19 +516,19 @@ void MainWindow::settingsReply(const QByteArray &buf)
     const int sceneEvent = byteAt(buf, 1);
     if (sceneEvent < SceneCount)
         onLoadMode(sceneEvent);
-    else if (sceneEvent >= 40 && sceneEvent < 40 + SceneCount)
-        onSaveMode(sceneEvent - 40, QString());
+    else if (sceneEvent >= StoredSceneEvent && sceneEvent < StoredSceneEvent + SceneCount)
+        onSaveMode(sceneEvent - StoredSceneEvent, QString());
 
     const std::pair<int *, int> settings[] = {{&linkMode, 4},   {&gateValue, 5},  {&dynamicBass, 6},
                                               {&workMode, 7},   {&mainSrcDec, 8}, {&bridgeMode, 11}};
     for (const auto &setting : settings) {
-        if (byteAt(buf, setting.second) != Unset)
+        if (byteAt(buf, setting.second) != Unchanged)
             *setting.first = byteAt(buf, setting.second);
     }
-    if (byteAt(buf, 9) == 1) {
-        for (int ch = 0; ch < int(std::size(DefaultPositions)); ++ch)
+    if (byteAt(buf, 9) == OutputPreset::Default) {
+        for (int ch = 0; ch < DefaultPositionCount; ++ch)
             channelData[ch].position = uint8_t(DefaultPositions[ch]);
-    } else if (byteAt(buf, 9) == 2) {
+    } else if (byteAt(buf, 9) == OutputPreset::Cleared) {
         for (ChannelRecord &record : channelData)
             record.position = 0;
     }
@@ -547,7 +539,7 @@ void MainWindow::sceneNameReply(const QByteArray &buf)
     if (!longEnough(buf, 3))
         return;
     const int scene = byteAt(buf, 1);
-    if (scene == Unset)
+    if (scene == Unchanged)
         return;
     if (scene >= SceneCount) {
         refuse(scene);

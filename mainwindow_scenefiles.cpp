@@ -4,6 +4,7 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -11,19 +12,14 @@
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
-constexpr int NoReply = 255;
 constexpr int NoBlock = -1;
-constexpr int BlockBytes = 50;
-constexpr int BlocksPerSlot = 84;
-constexpr int BlocksPerGroup = 4;
 constexpr int HeaderBytes = 3;
-// Reply 0x50: id, slot, group, index and the block's data.
-constexpr int BlockReplyBytes = 4 + BlockBytes;
-// Reply 0x53: id, slot, then group and index as 16-bit numbers.
+// Reply::SceneBlock: id, slot, group, index and the block's data.
+constexpr int BlockReplyBytes = 4 + SceneBlockBytes;
+// Reply::SceneBlockWritten: id, slot, then group and index as 16-bit numbers.
 constexpr int WrittenReplyBytes = 6;
 constexpr int DefaultGain = 120;
 
@@ -37,9 +33,6 @@ constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char StoreName[] = "MIROVA";
 constexpr char LastFileKey[] = "lastFilePath";
 
-// What a saved file's name carries of the model, by modelIndex.
-const char *const ModelTokens[] = {"VK300", "VK320", "KV-40M"};
-
 // A file of scene slot 0, or of all seven slots.
 struct SceneFileKind
 {
@@ -50,8 +43,9 @@ struct SceneFileKind
     int endMarker;
 };
 
-constexpr SceneFileKind SingleScene{"ktss", BlocksPerSlot, 0x01, 3, 4};
-constexpr SceneFileKind AllScenes{"ktas", 7 * BlocksPerSlot, 0x02, 1, 2};
+constexpr SceneFileKind SingleScene{"ktss", BlocksPerSlot, 0x01, SceneFileMarker::BeginSingle,
+                                    SceneFileMarker::EndSingle};
+constexpr SceneFileKind AllScenes{"ktas", 7 * BlocksPerSlot, 0x02, SceneFileMarker::BeginAll, SceneFileMarker::EndAll};
 
 const SceneFileKind &kindOf(bool allScenes)
 {
@@ -65,7 +59,7 @@ QByteArray headerOf(const SceneFileKind &kind)
 
 int fileSizeOf(const SceneFileKind &kind)
 {
-    return HeaderBytes + kind.blocks * BlockBytes;
+    return HeaderBytes + kind.blocks * SceneBlockBytes;
 }
 
 struct FileTexts
@@ -165,7 +159,7 @@ QString MainWindow::chooseSceneFile(bool save, bool allScenes)
 QString MainWindow::sceneFileNameFor(const QString &chosen, bool allScenes)
 {
     const QString token =
-        modelIndex >= 0 && modelIndex < int(std::size(ModelTokens)) ? QString::fromLatin1(ModelTokens[modelIndex]) : QString();
+        DeviceModel::isKnown(modelIndex) ? QString::fromLatin1(DeviceModels[modelIndex].token) : QString();
     const int dot = chosen.lastIndexOf(QLatin1Char('.'));
     // A name without a dot is all stem and gets the file kind's extension.
     const QString stem = dot < 0 ? chosen : chosen.left(dot);
@@ -211,7 +205,7 @@ void MainWindow::loadSceneFile(bool allScenes)
     loadTransferRunning = true;
     heartbeatTimer->stop();
     emit sigsetTime(1, 1);
-    SenderData(0, NoReply, 0x90, -1, -1, kind.beginMarker);
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, kind.beginMarker);
     const int serial = transferSerial;
     AllData::waitMs(BeginSettleMs);
     // A link lost meanwhile has ended the transfer.
@@ -254,9 +248,9 @@ void MainWindow::sendSceneBlock(int block)
 {
     requestedBlock = block;
     if (saveTransferRunning)
-        SenderData(0, 0x50, 0x51, -1, -1, block);
+        SenderData(0, Reply::SceneBlock, Command::ReadSceneBlock, -1, -1, block);
     else
-        SenderData(0, 0x53, 0x50, -1, -1, block);
+        SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, block);
 }
 
 void MainWindow::sceneBlockReply(const QByteArray &buf)
@@ -339,7 +333,7 @@ void MainWindow::finishSceneLoad()
 {
     requestedBlock = NoBlock;
     emit sigsetTime(10, 100);
-    SenderData(0, NoReply, 0x90, -1, -1, kindOf(allScenesTransfer).endMarker);
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, kindOf(allScenesTransfer).endMarker);
     progressValue = 20;
     progressLimit = 20;
     const int serial = transferSerial;

@@ -5,6 +5,7 @@
 #include "SHOW/languagetexts.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -16,7 +17,7 @@
 namespace {
 
 // The colour that marks each output's curve.
-const char *const CurveColours[16] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
+const char *const CurveColours[OutputCount] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
                                       "133,32,166",  "66,195,226", "218,50,212", "175,219,67",
                                       "228,172,195", "66,141,135", "143,92,40",  "233,229,185",
                                       "128,0,0",     "157,234,178", "118,120,7", "0,0,117"};
@@ -76,7 +77,7 @@ void MainWindow::setTextUI()
         setFixedTexts();
         setRecoverText();
     }
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setTextUI();
     showConnectButton(communication::CommunicationThread::isConnected);
 }
@@ -212,11 +213,11 @@ void MainWindow::initFont()
     for (QWidget *widget : titleArea)
         widget->setFont(font);
 
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setFontUI();
 }
 
 QString MainWindow::getColor(int CH)
 {
-    return QString::fromLatin1(CH >= 0 && CH < 16 ? CurveColours[CH] : NoCurveColour);
+    return QString::fromLatin1(isOutput(CH) ? CurveColours[CH] : NoCurveColour);
 }

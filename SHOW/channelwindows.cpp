@@ -3,6 +3,7 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QDoubleValidator>
@@ -17,24 +18,8 @@
 
 namespace {
 
-constexpr int OutputCount = 16;
 constexpr int LevelTop = 600;
 constexpr int DelayTop = 20000;
-constexpr int LastPositionCode = 34;
-constexpr int NoReply = 255;
-constexpr int Unchanged = 255;
-
-constexpr int ChannelCommand = 0x01;
-constexpr int SyncCommand = 0x16;
-constexpr int LevelSetting = 0;
-constexpr int MuteSetting = 1;
-constexpr int PhaseSetting = 2;
-constexpr int SyncSetting = 3;
-constexpr int DelaySetting = 4;
-constexpr int PositionSetting = 5;
-// Bits 0 to 5 all set leave the position unchanged; bits 6 and 7 both set leave the mute.
-constexpr int KeepPosition = 63;
-constexpr int KeepMute = 0xC0;
 
 // The parts SigLinkData names.
 constexpr int LevelPart = 0;
@@ -414,7 +399,7 @@ int ChannelWindows::clampDelay(int requested)
 
 void ChannelWindows::sendChannelSetting(int subCommand, int value, int extra)
 {
-    emit sigSenderData(0, NoReply, ChannelCommand, subCommand, channelIndex, value, extra, Unchanged);
+    emit sigSenderData(0, NoReply, Command::Channel, subCommand, channelIndex, value, extra, Unchanged);
 }
 
 void ChannelWindows::applyLevel(int requested)
@@ -446,7 +431,7 @@ void ChannelWindows::unmuteAfterLevelChange()
     record().mute = 0;
     ui->toolButton_Mute->setStyleSheet(QString());
     ui->toolButton_Mute->setIcon(QIcon(MuteOffIcon));
-    sendChannelSetting(MuteSetting, KeepPosition);
+    sendChannelSetting(ChannelField::Mute, KeepPosition);
 }
 
 void ChannelWindows::onValue_Vol(int, int value, bool stepped)
@@ -469,7 +454,7 @@ void ChannelWindows::onValue_Vol(int, int value, bool stepped)
         text.chop(2);
     ui->lineEdit_Vol->setText(text);
     ui->lineEdit_Vol->selectAll();
-    sendChannelSetting(LevelSetting, level);
+    sendChannelSetting(ChannelField::Level, level);
     unmuteAfterLevelChange();
 }
 
@@ -499,7 +484,7 @@ void ChannelWindows::finishDelay()
 {
     ui->lineEdit_Delay->selectAll();
     const int delay = record().delay;
-    sendChannelSetting(DelaySetting, delay / 256, delay % 256);
+    sendChannelSetting(ChannelField::Delay, delay / 256, delay % 256);
 }
 
 void ChannelWindows::onMouseReleaseValue(int value)
@@ -508,7 +493,7 @@ void ChannelWindows::onMouseReleaseValue(int value)
     const int level = record().level;
     ui->lineEdit_Vol->setText(AllData::gainText600(level));
     ui->lineEdit_Vol->SetValue(level, LevelEditId);
-    sendChannelSetting(LevelSetting, level);
+    sendChannelSetting(ChannelField::Level, level);
 }
 
 void ChannelWindows::on_toolButton_CH_clicked()
@@ -520,7 +505,7 @@ void ChannelWindows::on_toolButton_Mute_clicked()
 {
     record().mute = record().mute ? 0 : 1;
     showMute();
-    sendChannelSetting(MuteSetting, record().mute * 64 + KeepPosition);
+    sendChannelSetting(ChannelField::Mute, (record().mute << MuteShift) + KeepPosition);
     invertOtherMembers(&ChannelRecord::mute, MutePart);
 }
 
@@ -528,7 +513,7 @@ void ChannelWindows::on_toolButton_Phaser_clicked()
 {
     record().phase = record().phase ? 0 : 1;
     showPhase();
-    sendChannelSetting(PhaseSetting, record().phase);
+    sendChannelSetting(ChannelField::Phase, record().phase);
     invertOtherMembers(&ChannelRecord::phase, PhasePart);
 }
 
@@ -538,7 +523,7 @@ void ChannelWindows::on_verticalSlider_CH_Vol_valueChanged(int value)
         return;
     applyLevel(value);
     refreshLevelControls();
-    sendChannelSetting(LevelSetting, record().level);
+    sendChannelSetting(ChannelField::Level, record().level);
     unmuteAfterLevelChange();
 }
 
@@ -555,7 +540,7 @@ void ChannelWindows::on_lineEdit_Vol_editingFinished()
         showLevel();
         ui->lineEdit_Vol->selectAll();
     }
-    sendChannelSetting(LevelSetting, record().level);
+    sendChannelSetting(ChannelField::Level, record().level);
     unmuteAfterLevelChange();
 }
 
@@ -574,7 +559,7 @@ void ChannelWindows::on_toolButton_Sync_clicked()
     record().sync = record().sync ? 0 : 1;
     showSync();
     Sync_MaxMin();
-    emit sigSenderData(0, NoReply, SyncCommand, SyncSetting, channelIndex, record().sync, Unchanged, Unchanged);
+    emit sigSenderData(0, NoReply, Command::Sync, SyncField::Member, channelIndex, record().sync, Unchanged, Unchanged);
 }
 
 void ChannelWindows::Sync_MaxMin()
@@ -829,7 +814,7 @@ void ChannelWindows::sizeMuteIcon()
 void ChannelWindows::SetOutMenu(int channel)
 {
     SetOutText(0);
-    for (int code = 1; code <= LastPositionCode; ++code) {
+    for (int code = 1; code <= LastPosition; ++code) {
         SetOutClick(code, false);
         SetOutEnabled(code, 100, true);
     }
@@ -860,7 +845,7 @@ void ChannelWindows::SetOutText(int code)
 
 void ChannelWindows::SetOutClick(int code, bool on)
 {
-    if (code < 1 || code > LastPositionCode) {
+    if (code < 1 || code > LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutClick Error:" << code;
         return;
     }
@@ -871,7 +856,7 @@ void ChannelWindows::SetOutEnabled(int code, int, bool on)
 {
     if (code == 0)
         return;
-    if (code < 0 || code > LastPositionCode) {
+    if (code < 0 || code > LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutEnabled Error:" << code;
         return;
     }
@@ -890,7 +875,7 @@ void ChannelWindows::chooseDesignation(int code)
 {
     record().position = uint8_t(code);
     emit SigOutPut(channelIndex);
-    emit sigSenderData(0, NoReply, ChannelCommand, PositionSetting, channelIndex, code | KeepMute, Unchanged,
+    emit sigSenderData(0, NoReply, Command::Channel, ChannelField::Position, channelIndex, code | KeepMute, Unchanged,
                        Unchanged);
 }
 

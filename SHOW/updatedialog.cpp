@@ -6,6 +6,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/imageresources.h"
+#include "share/protocol.h"
 #include "tipdialog.h"
 #include "waitdialog.h"
 
@@ -60,7 +61,7 @@ QString textOf(const char *const DialogTexts::*text)
 // An image belongs to this model when it holds these bytes anywhere.
 QByteArray modelMarker()
 {
-    const QString model = QStringLiteral("KV-40M");
+    const QString model = QString::fromLatin1(ModelName);
     QTextCodec *gbk = QTextCodec::codecForName("GBK");
     // For these ASCII characters the GBK bytes are the characters themselves.
     return gbk ? gbk->fromUnicode(model) : model.toLatin1();
