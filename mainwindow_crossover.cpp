@@ -33,11 +33,6 @@ const FilterSide Sides[2] = {
      ChannelField::LowPassType, ChannelField::LowPassFrequency, CTouchViewPEQ::LowPassPoint},
 };
 
-CurveBlock &curveOf(int ch)
-{
-    return channelData[ch].curve;
-}
-
 DLineEdit *frequencyEdit(Ui::MainWindow &ui, int side)
 {
     return side == HighPass ? ui.lineEdit_H_Vol : ui.lineEdit_L_Vol;

@@ -126,11 +126,6 @@ int maxFrequency()
     return DeviceModel::limitsOf(modelIndex).maxFrequency;
 }
 
-CurveBlock &curveOf(int CH)
-{
-    return channelData[CH].curve;
-}
-
 bool allFlat(const uint8_t *gains)
 {
     return std::all_of(gains, gains + BandCount, [](uint8_t gain) { return gain == FlatGain; });

@@ -7,6 +7,7 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/payload.h"
 #include "share/protocol.h"
 
 #include <QTimer>
@@ -20,9 +21,6 @@ constexpr int SliceSize = 50;
 constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
 // The count travels as two bytes, and a byte of 255 is left out of the frame.
 constexpr int MaxChunkCount = 255 * 256;
-// Payload lengths: 23 01 xx xx for ready and written, 23 03 Ih Il s for a request.
-constexpr int StatusLength = 4;
-constexpr int RequestLength = 5;
 constexpr int EndFrameWaitMs = 200;
 constexpr int RebootTickMs = 1000;
 constexpr int MaxRebootDots = 6;
@@ -48,24 +46,6 @@ QString textOf(const char *const FirmwareTexts::*text)
 }
 
 constexpr char FlashStyle[] = "QPushButton{background-color: rgba(200, 0, 0, 50);}";
-
-int byteAt(const QByteArray &bytes, int at)
-{
-    return quint8(bytes.at(at));
-}
-
-// AA A8, the body's length, the body, the sum of both.
-QByteArray commandFrame(const QByteArray &body)
-{
-    quint8 sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    QByteArray frame("\xAA\xA8", 2);
-    frame.append(char(body.size()));
-    frame.append(body);
-    frame.append(char(sum));
-    return frame;
-}
 
 } // namespace
 
@@ -101,7 +81,10 @@ void MainWindow::sendFirmwareStart()
 
 void MainWindow::firmwareReply(const QByteArray &buf)
 {
-    if (buf.size() < StatusLength || (byteAt(buf, 1) == 3 && buf.size() < RequestLength)) {
+    const Payload reply(buf);
+    const int step = reply.byte(1);
+    if (reply.size() < ReplyLength::FirmwareStatus
+        || (step == FirmwareStep::Slice && reply.size() < ReplyLength::FirmwareRequest)) {
         DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.size() << buf.toHex(' ');
         return;
     }
@@ -109,10 +92,9 @@ void MainWindow::firmwareReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
         return;
     }
-    const int step = byteAt(buf, 1);
-    const int status = 256 * byteAt(buf, 2) + byteAt(buf, 3);
+    const int status = reply.word(2);
     if (step == FirmwareStep::Slice) {
-        sendSlice(byteAt(buf, 2) * 256 + byteAt(buf, 3), byteAt(buf, 4));
+        sendSlice(reply.word(2), reply.byte(4));
     } else if (step == FirmwareStep::Status && status == FirmwareStatus::Ready) {
         // Ready: the count, then the wait dialog runs until the transfer ends.
         SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,

@@ -6,6 +6,7 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/payload.h"
 #include "share/protocol.h"
 
 #include <QTextCodec>
@@ -29,7 +30,6 @@ const ReplyTexts replyTexts[LanguageCount] = {{"机型不匹配!"}, {"機型不�
 // Where the bytes of the two mixer groups go in `mix`, in payload order.
 constexpr int HighInputs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 constexpr int OtherInputs[] = {12, 13, 14, 15, 10, 11};
-constexpr int OtherGroupSize = 6;
 
 // How each load phase ends: its status bytes, what it counts, how often it is asked again.
 struct PhaseEnd
@@ -40,35 +40,10 @@ struct PhaseEnd
     const char *incomplete;
 };
 
-int byteAt(const QByteArray &buf, int index)
-{
-    return quint8(buf.at(index));
-}
-
-// Device bytes that would index the model wrongly: the reply is skipped whole.
-bool refuse(int value)
-{
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << value;
-    return false;
-}
-
-bool longEnough(const QByteArray &buf, int size)
-{
-    if (buf.size() >= size)
-        return true;
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.toHex(' ');
-    return false;
-}
-
-bool isRecord(int channel)
-{
-    return channel >= 0 && channel < ChannelRecordCount;
-}
-
 // A channel byte that names a record, or Unchanged for none where the reply allows it.
 bool knownChannel(int channel, bool noneAllowed)
 {
-    return isRecord(channel) || (noneAllowed && channel == Unchanged) || refuse(channel);
+    return isRecord(channel) || (noneAllowed && channel == Unchanged) || Payload::refuse(channel);
 }
 
 // The device's texts end at their first zero byte.
@@ -98,21 +73,10 @@ int joinedDigits(int high, int low)
     return high * shift + low;
 }
 
-// A big-endian pair whose two bytes both carry a value.
-bool pairSet(const QByteArray &buf, int first)
+void storeUnlessUnchanged(uint8_t &field, const Payload &reply, int index)
 {
-    return byteAt(buf, first) != Unchanged && byteAt(buf, first + 1) != Unchanged;
-}
-
-int pairAt(const QByteArray &buf, int first)
-{
-    return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
-}
-
-void storeUnlessUnchanged(uint8_t &field, const QByteArray &buf, int index)
-{
-    if (byteAt(buf, index) != Unchanged)
-        field = uint8_t(byteAt(buf, index));
+    if (reply.isSet(index))
+        field = uint8_t(reply.byte(index));
 }
 
 // The bands a band reply carries, by its selector byte.
@@ -134,39 +98,40 @@ QVector<int> bandsOf(int selector)
 }
 
 // A mixer group reply that names a record (or all, or none) and holds every byte it needs.
-bool mixGroupFits(const QByteArray &buf)
+bool mixGroupFits(const Payload &reply)
 {
-    if (!longEnough(buf, 3))
+    if (!reply.holds(ReplyLength::MixGroupHead))
         return false;
-    const int channel = byteAt(buf, 2);
+    const int channel = reply.byte(2);
     if (channel != AllChannels && !knownChannel(channel, true))
         return false;
-    if (byteAt(buf, 1) == RoutingGroup::FirstInputs)
-        return longEnough(buf, 3 + int(std::size(HighInputs)));
-    return longEnough(buf, 3 + OtherGroupSize * (channel == AllChannels ? channelCount : 1));
+    if (reply.byte(1) == RoutingGroup::FirstInputs)
+        return reply.holds(ReplyLength::FirstMixGroup);
+    return reply.holds(ReplyLength::MixGroupHead
+                       + ReplyLength::OtherMixGroup * (channel == AllChannels ? channelCount : 1));
 }
 
-void storeMixLevels(ChannelRecord &record, const QByteArray &buf, int first, const int *inputs, int count)
+void storeMixLevels(ChannelRecord &record, const Payload &reply, int first, const int *inputs, int count)
 {
     for (int i = 0; i < count; ++i)
-        storeUnlessUnchanged(record.mix[inputs[i]], buf, first + i);
+        storeUnlessUnchanged(record.mix[inputs[i]], reply, first + i);
 }
 
-void storeMixGroup(const QByteArray &buf)
+void storeMixGroup(const Payload &reply)
 {
-    const bool high = byteAt(buf, 1) == RoutingGroup::FirstInputs;
+    const bool high = reply.byte(1) == RoutingGroup::FirstInputs;
     const int *inputs = high ? HighInputs : OtherInputs;
-    const int count = high ? int(std::size(HighInputs)) : OtherGroupSize;
-    const int channel = byteAt(buf, 2);
+    const int count = high ? int(std::size(HighInputs)) : ReplyLength::OtherMixGroup;
+    const int channel = reply.byte(2);
     if (channel == Unchanged)
         return;
     if (channel != AllChannels) {
-        storeMixLevels(channelData[channel], buf, 3, inputs, count);
+        storeMixLevels(channelData[channel], reply, 3, inputs, count);
         return;
     }
     // The first group holds one set for all; the other one set per record, in channel order.
     for (int ch = 0; ch < channelCount && ch < ChannelRecordCount; ++ch)
-        storeMixLevels(channelData[ch], buf, high ? 3 : 3 + OtherGroupSize * ch, inputs, count);
+        storeMixLevels(channelData[ch], reply, high ? 3 : 3 + ReplyLength::OtherMixGroup * ch, inputs, count);
 }
 
 } // namespace
@@ -175,11 +140,9 @@ void MainWindow::CommunicationData(const QByteArray &buf)
 {
     // Waits inside the handlers decode further replies before this one is done.
     const QByteArray reply = buf;
-    if (reply.isEmpty()) {
-        DEBUG_POS << "MainWindow::CommunicationData Error:" << reply.toHex(' ');
+    if (!Payload(reply).holds(1))
         return;
-    }
-    if (byteAt(reply, 0) == Reply::Heartbeat) {
+    if (Payload(reply).id() == Reply::Heartbeat) {
         heartbeatReply(reply);
         return;
     }
@@ -189,7 +152,7 @@ void MainWindow::CommunicationData(const QByteArray &buf)
 
 void MainWindow::dispatchReply(const QByteArray &buf)
 {
-    switch (byteAt(buf, 0)) {
+    switch (Payload(buf).id()) {
     case Reply::ChannelBlock:
     case Reply::ChannelReport:
         channelBlockReply(buf);
@@ -243,15 +206,17 @@ void MainWindow::dispatchReply(const QByteArray &buf)
 
 void MainWindow::heartbeatReply(const QByteArray &buf)
 {
-    if (longEnough(buf, 4))
+    const Payload reply(buf);
+    if (reply.holds(ReplyLength::Heartbeat))
         deviceVersion = deviceText(buf.mid(4));
 }
 
 void MainWindow::modelCheckReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 5))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::ModelCheck))
         return;
-    if (byteAt(buf, 1) == modelIndex) {
+    if (reply.byte(1) == modelIndex) {
         deviceModelText = deviceText(buf.mid(5));
         AllData::waitMs(200);
         requestLoadPhase(1);
@@ -265,15 +230,16 @@ void MainWindow::modelCheckReply(const QByteArray &buf)
 
 void MainWindow::loadPhaseEndReply(const QByteArray &buf)
 {
+    const Payload reply(buf);
     static const PhaseEnd phaseEnds[] = {
         {PhaseEndStatus::ChannelBlocks, &MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
         {PhaseEndStatus::MixBlocks, &MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
         {PhaseEndStatus::Bands, &MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
     };
-    if (!longEnough(buf, 4))
+    if (!reply.holds(ReplyLength::PhaseEnd))
         return;
-    const int phase = byteAt(buf, 1);
-    if (phase < 1 || phase > int(std::size(phaseEnds)) || pairAt(buf, 2) != phaseEnds[phase - 1].status)
+    const int phase = reply.byte(1);
+    if (phase < 1 || phase > int(std::size(phaseEnds)) || reply.word(2) != phaseEnds[phase - 1].status)
         return;
     const PhaseEnd &end = phaseEnds[phase - 1];
     if (this->*end.expected != 0 && reRequestCount <= end.lastRepeat) {
@@ -324,7 +290,8 @@ void MainWindow::finishLoad()
 
 void MainWindow::resetDoneReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 2) || byteAt(buf, 1) != 0)
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::ResetDone) || reply.byte(1) != 0)
         return;
     scheduleResetReload();
 }
@@ -342,10 +309,11 @@ void MainWindow::reloadAfterReset()
 
 void MainWindow::progressReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 3))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::Progress))
         return;
-    const int kind = byteAt(buf, 1);
-    const int percent = byteAt(buf, 2);
+    const int kind = reply.byte(1);
+    const int percent = reply.byte(2);
     if ((kind != ProgressKind::Store && kind != ProgressKind::Delete) || !waitDialog->isVisible())
         return;
     emit sigSetLoad(percent);
@@ -363,12 +331,13 @@ void MainWindow::progressReply(const QByteArray &buf)
 
 void MainWindow::channelBlockReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 16))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::ChannelBlock))
         return;
-    const int channel = byteAt(buf, 1);
+    const int channel = reply.byte(1);
     const bool master = channel == MasterChannel || channel == AllChannels;
     if (!master && !isOutput(channel) && channel != Unchanged) {
-        refuse(channel);
+        Payload::refuse(channel);
         return;
     }
     const int ch = master ? MasterChannel : channel == Unchanged ? 0 : channel;
@@ -378,21 +347,21 @@ void MainWindow::channelBlockReply(const QByteArray &buf)
 
     if (master)
         storeMasterLevel(buf);
-    else if (pairSet(buf, 2))
-        record.level = joinedDigits(byteAt(buf, 2), byteAt(buf, 3));
-    if (pairSet(buf, 4))
-        record.delay = uint16_t(pairAt(buf, 4));
-    if (pairSet(buf, 6))
-        record.curve.hpFreq = pairAt(buf, 6);
-    if (pairSet(buf, 10))
-        record.curve.lpFreq = pairAt(buf, 10);
-    storeUnlessUnchanged(record.curve.hpSlope, buf, 8);
-    storeUnlessUnchanged(record.curve.hpType, buf, 9);
-    storeUnlessUnchanged(record.curve.lpSlope, buf, 12);
-    storeUnlessUnchanged(record.curve.lpType, buf, 13);
-    storeUnlessUnchanged(record.phase, buf, 14);
+    else if (reply.wordSet(2))
+        record.level = joinedDigits(reply.byte(2), reply.byte(3));
+    if (reply.wordSet(4))
+        record.delay = uint16_t(reply.word(4));
+    if (reply.wordSet(6))
+        record.curve.hpFreq = reply.word(6);
+    if (reply.wordSet(10))
+        record.curve.lpFreq = reply.word(10);
+    storeUnlessUnchanged(record.curve.hpSlope, reply, 8);
+    storeUnlessUnchanged(record.curve.hpType, reply, 9);
+    storeUnlessUnchanged(record.curve.lpSlope, reply, 12);
+    storeUnlessUnchanged(record.curve.lpType, reply, 13);
+    storeUnlessUnchanged(record.phase, reply, 14);
 
-    const int muteAndPosition = byteAt(buf, 15);
+    const int muteAndPosition = reply.byte(15);
     if (muteAndPosition == Unchanged)
         return;
     // Mute bits 2 and 3 leave the mute as it is.
@@ -410,8 +379,9 @@ void MainWindow::channelBlockReply(const QByteArray &buf)
 
 void MainWindow::storeMasterLevel(const QByteArray &buf)
 {
-    const int high = byteAt(buf, 2);
-    const int low = byteAt(buf, 3);
+    const Payload reply(buf);
+    const int high = reply.byte(2);
+    const int low = reply.byte(3);
     if (high == Unchanged)
         return;
     int &volume = channelData[MasterChannel].level;
@@ -422,7 +392,7 @@ void MainWindow::storeMasterLevel(const QByteArray &buf)
     volume = joinedDigits(high, low) / 10;
     SendingPaused paused(*this);
     // Only the device's own report moves the fader, and never under the user's hand.
-    if (!masterFaderPressed && byteAt(buf, 0) == Reply::ChannelReport) {
+    if (!masterFaderPressed && reply.byte(0) == Reply::ChannelReport) {
         ui->verticalSlider_Vol->setValue(volume);
         ui->lineEdit_Main_Vol->setText(AllData::gainText60(volume));
         ui->lineEdit_Main_Vol->SetValue(volume, 0);
@@ -439,19 +409,20 @@ void MainWindow::showMasterMute()
 
 void MainWindow::mixBlockReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 2))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::MixBlock))
         return;
-    const int group = byteAt(buf, 1);
+    const int group = reply.byte(1);
     const bool levels = group == RoutingGroup::FirstInputs || group == RoutingGroup::OtherInputs;
-    if ((levels && !mixGroupFits(buf)) || (group == RoutingGroup::Sources && !longEnough(buf, 4)))
+    if ((levels && !mixGroupFits(reply)) || (group == RoutingGroup::Sources && !reply.holds(ReplyLength::Sources)))
         return;
     if (expectedMixReplies > 0)
         --expectedMixReplies;
     if (levels) {
-        storeMixGroup(buf);
+        storeMixGroup(reply);
     } else if (group == RoutingGroup::Sources) {
-        mainSource = byteAt(buf, 2);
-        mixSource = byteAt(buf, 3);
+        mainSource = reply.byte(2);
+        mixSource = reply.byte(3);
         SendingPaused paused(*this);
         setMain_Sound(mainSource);
         setMix_Sound(mixSource);
@@ -460,13 +431,14 @@ void MainWindow::mixBlockReply(const QByteArray &buf)
 
 void MainWindow::bandReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 3))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::BandsHead))
         return;
-    const int channel = byteAt(buf, 1);
+    const int channel = reply.byte(1);
     if (!knownChannel(channel, true))
         return;
-    const QVector<int> bands = bandsOf(byteAt(buf, 2));
-    if (!longEnough(buf, 3 + 5 * bands.size()))
+    const QVector<int> bands = bandsOf(reply.byte(2));
+    if (!reply.holds(ReplyLength::BandsHead + ReplyLength::Band * bands.size()))
         return;
     if (expectedEqReplies > 0)
         --expectedEqReplies;
@@ -474,46 +446,49 @@ void MainWindow::bandReply(const QByteArray &buf)
         return;
     CurveBlock &curve = channelData[channel].curve;
     for (int i = 0; i < bands.size(); ++i) {
-        const int first = 3 + 5 * i;
+        const int first = ReplyLength::BandsHead + ReplyLength::Band * i;
         const int band = bands.at(i);
-        curve.freq[band] = pairAt(buf, first);
-        curve.qIndex[band] = AllData::deviceQToIndex(pairAt(buf, first + 2));
-        curve.gain[band] = uint8_t(byteAt(buf, first + 4));
+        curve.freq[band] = reply.word(first);
+        curve.qIndex[band] = AllData::deviceQToIndex(reply.word(first + 2));
+        curve.gain[band] = uint8_t(reply.byte(first + 4));
     }
 }
 
 void MainWindow::syncReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 4))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::Sync))
         return;
-    const int channel = byteAt(buf, 1);
+    const int channel = reply.byte(1);
     if (knownChannel(channel, false))
-        storeUnlessUnchanged(channelData[channel].sync, buf, 3);
+        storeUnlessUnchanged(channelData[channel].sync, reply, 3);
 }
 
 void MainWindow::eqStateReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 4))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::EqState))
         return;
-    const int channel = byteAt(buf, 1);
+    const int channel = reply.byte(1);
     if (!knownChannel(channel, true) || channel == Unchanged)
         return;
     ChannelRecord &record = channelData[channel];
-    if (byteAt(buf, 2) != Unchanged) {
+    if (reply.byte(2) != Unchanged) {
         // The equaliser recovery sped the link up; its last answer ends that.
         emit sigsetTime(10, 100);
-        record.eqBypass = byteAt(buf, 2);
+        record.eqBypass = reply.byte(2);
     }
-    if (byteAt(buf, 3) != Unchanged)
-        record.eqMode = byteAt(buf, 3);
+    if (reply.byte(3) != Unchanged)
+        record.eqMode = reply.byte(3);
 }
 
 void MainWindow::settingsReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 12))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::Settings))
         return;
     // Both run their wait modally: the rest of the reply is stored when they return.
-    const int sceneEvent = byteAt(buf, 1);
+    const int sceneEvent = reply.byte(1);
     if (sceneEvent < SceneCount)
         onLoadMode(sceneEvent);
     else if (sceneEvent >= StoredSceneEvent && sceneEvent < StoredSceneEvent + SceneCount)
@@ -522,13 +497,13 @@ void MainWindow::settingsReply(const QByteArray &buf)
     const std::pair<int *, int> settings[] = {{&linkMode, 4},   {&gateValue, 5},  {&dynamicBass, 6},
                                               {&workMode, 7},   {&mainSrcDec, 8}, {&bridgeMode, 11}};
     for (const auto &setting : settings) {
-        if (byteAt(buf, setting.second) != Unchanged)
-            *setting.first = byteAt(buf, setting.second);
+        if (reply.byte(setting.second) != Unchanged)
+            *setting.first = reply.byte(setting.second);
     }
-    if (byteAt(buf, 9) == OutputPreset::Default) {
+    if (reply.byte(9) == OutputPreset::Default) {
         for (int ch = 0; ch < DefaultPositionCount; ++ch)
             channelData[ch].position = uint8_t(DefaultPositions[ch]);
-    } else if (byteAt(buf, 9) == OutputPreset::Cleared) {
+    } else if (reply.byte(9) == OutputPreset::Cleared) {
         for (ChannelRecord &record : channelData)
             record.position = 0;
     }
@@ -536,13 +511,14 @@ void MainWindow::settingsReply(const QByteArray &buf)
 
 void MainWindow::sceneNameReply(const QByteArray &buf)
 {
-    if (!longEnough(buf, 3))
+    const Payload reply(buf);
+    if (!reply.holds(ReplyLength::SceneName))
         return;
-    const int scene = byteAt(buf, 1);
+    const int scene = reply.byte(1);
     if (scene == Unchanged)
         return;
     if (scene >= SceneCount) {
-        refuse(scene);
+        Payload::refuse(scene);
         return;
     }
     // The last byte is no part of the name; zero bytes pad it.

@@ -111,14 +111,7 @@ void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
         if (argument != 255)
             body.append(char(argument));
     }
-    int sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    QByteArray frame = QByteArray::fromHex("aaa8");
-    frame.append(char(body.size()));
-    frame.append(body);
-    frame.append(char(sum));
-    emit CommunicationWrite(AllData::replyKey(RID), frame);
+    emit CommunicationWrite(AllData::replyKey(RID), commandFrame(body));
 }
 
 bool MainWindow::acceptConnectClick(const QTime &now)

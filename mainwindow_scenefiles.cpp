@@ -4,6 +4,7 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/payload.h"
 #include "share/protocol.h"
 
 #include <QFile>
@@ -17,10 +18,6 @@ namespace {
 
 constexpr int NoBlock = -1;
 constexpr int HeaderBytes = 3;
-// Reply::SceneBlock: id, slot, group, index and the block's data.
-constexpr int BlockReplyBytes = 4 + SceneBlockBytes;
-// Reply::SceneBlockWritten: id, slot, then group and index as 16-bit numbers.
-constexpr int WrittenReplyBytes = 6;
 constexpr int DefaultGain = 120;
 
 constexpr int BeginSettleMs = 200;
@@ -96,16 +93,6 @@ QSettings store()
     return QSettings(QString::fromLatin1(StoreName), QString::fromLatin1(StoreName));
 }
 
-int byteAt(const QByteArray &buf, int index)
-{
-    return quint8(buf.at(index));
-}
-
-int wordAt(const QByteArray &buf, int first)
-{
-    return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
-}
-
 // Only a regular file of the expected size is read at all, so nothing else (a FIFO) can block.
 QByteArray readWholeFile(const QString &path, int size)
 {
@@ -114,11 +101,6 @@ QByteArray readWholeFile(const QString &path, int size)
     if (!info.isFile() || info.size() != size || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-bool isRecord(int CH)
-{
-    return CH >= 0 && CH < ChannelRecordCount;
 }
 
 } // namespace
@@ -259,8 +241,10 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::sceneBlockReply late:" << buf.toHex(' ');
         return;
     }
-    const int block = buf.size() == BlockReplyBytes
-                          ? BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * byteAt(buf, 2) + byteAt(buf, 3)
+    // Id, slot, group, index and the block's data.
+    const Payload reply(buf);
+    const int block = reply.size() == ReplyLength::SceneBlock
+                          ? BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.byte(2) + reply.byte(3)
                           : NoBlock;
     if (block != requestedBlock) {
         failSceneTransfer(buf);
@@ -308,11 +292,13 @@ void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
         return;
     }
     const SceneFileKind &kind = kindOf(allScenesTransfer);
-    if (buf.size() < WrittenReplyBytes) {
+    // Id, slot, then group and index as words.
+    const Payload reply(buf);
+    if (reply.size() < ReplyLength::SceneBlockWritten) {
         failSceneTransfer(buf);
         return;
     }
-    const int block = BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * wordAt(buf, 2) + wordAt(buf, 4);
+    const int block = BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.word(2) + reply.word(4);
     // The next block is the one after the device's; it must still lie in the file.
     if (!transferBlock.isEmpty() && block + 1 >= kind.blocks) {
         failSceneTransfer(buf);

@@ -59,6 +59,16 @@ constexpr int NoScene = 40;
 
 extern ChannelRecord channelData[ChannelRecordCount];
 
+inline bool isRecord(int channel)
+{
+    return channel >= 0 && channel < ChannelRecordCount;
+}
+
+inline CurveBlock &curveOf(int channel)
+{
+    return channelData[channel].curve;
+}
+
 extern int languageIndex;
 extern int modelIndex;
 extern int channelCount;

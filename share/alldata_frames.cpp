@@ -311,17 +311,7 @@ QByteArray frameBody(int command, int subCommand, int channel, int value, int ex
 
 QByteArray AllData::buildFrame(int command, int subCommand, int channel, int value, int extra, int)
 {
-    const QByteArray body = frameBody(command, subCommand, channel, value, extra);
-    const char length = low8(body.size());
-    int sum = static_cast<unsigned char>(length);
-    for (char byte : body)
-        sum += static_cast<unsigned char>(byte);
-
-    QByteArray frame(CommandHead, HeadBytes);
-    frame.append(length);
-    frame.append(body);
-    frame.append(low8(sum));
-    return frame;
+    return commandFrame(frameBody(command, subCommand, channel, value, extra));
 }
 
 QByteArray AllData::replyKey(int replyId)

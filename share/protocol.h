@@ -1,6 +1,8 @@
 #ifndef PROTOCOL_H
 #define PROTOCOL_H
 
+#include <QByteArray>
+
 // The words of the device protocol. Frames carry them as bytes; the code says them by these
 // names, so one search finds every use of a command, a reply or a code.
 
@@ -25,6 +27,9 @@ inline bool isOutput(int channel)
 constexpr char CommandHead[] = "\xAA\xA8";
 constexpr char ReplyHead[] = "\x55\xA8";
 constexpr int HeadBytes = 2;
+
+// The frame of a body; a body of 256 bytes or more gets the low 8 bits of its length.
+QByteArray commandFrame(const QByteArray &body);
 
 // The first byte of a command body.
 namespace Command {
@@ -201,6 +206,33 @@ enum : int {
     SceneBlockWritten = 0x53,
     ModelCheck = 0x70,
     PhaseEnd = 0xF0,
+};
+}
+
+// The bytes each reply layout needs, its reply id included.
+namespace ReplyLength {
+enum : int {
+    ChannelBlock = 16,
+    MixBlock = 2,     // id, group
+    MixGroupHead = 3, // id, group, channel
+    FirstMixGroup = MixGroupHead + 10,
+    OtherMixGroup = 6, // bytes a channel
+    Sources = 4,
+    BandsHead = 3, // id, channel, selector
+    Band = 5,      // bytes a band
+    Sync = 4,
+    EqState = 4,
+    Settings = 12,
+    SceneName = 3,
+    Heartbeat = 4,
+    ModelCheck = 5,
+    PhaseEnd = 4,
+    ResetDone = 2,
+    Progress = 3,
+    FirmwareStatus = 4,
+    FirmwareRequest = 5,
+    SceneBlock = 4 + SceneBlockBytes,
+    SceneBlockWritten = 6,
 };
 }
 
