@@ -7,8 +7,9 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
-#include "share/payload.h"
+#include "share/firmwareimage.h"
 #include "share/protocol.h"
+#include "share/replydecoder.h"
 
 #include <QTimer>
 
@@ -16,7 +17,7 @@ namespace {
 
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
-constexpr int ChunkSize = 128;
+constexpr int ChunkSize = FirmwareImage::ChunkSize;
 constexpr int SliceSize = 50;
 constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
 // The count travels as two bytes, and a byte of 255 is left out of the frame.
@@ -79,29 +80,21 @@ void MainWindow::sendFirmwareStart()
     sendFirmwareStatus(Reply::Firmware, FirmwareStatus::Start);
 }
 
-void MainWindow::firmwareReply(const QByteArray &buf)
+void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &buf)
 {
-    const Payload reply(buf);
-    const int step = reply.byte(1);
-    if (reply.size() < ReplyLength::FirmwareStatus
-        || (step == FirmwareStep::Slice && reply.size() < ReplyLength::FirmwareRequest)) {
-        DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.size() << buf.toHex(' ');
-        return;
-    }
     if (!firmwareTransferRunning) {
         DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
         return;
     }
-    const int status = reply.word(2);
-    if (step == FirmwareStep::Slice) {
-        sendSlice(reply.word(2), reply.byte(4));
-    } else if (step == FirmwareStep::Status && status == FirmwareStatus::Ready) {
+    if (decoded.followUp == DecodedReply::FirmwareRequest) {
+        sendSlice(decoded.value, decoded.extra);
+    } else if (decoded.followUp == DecodedReply::FirmwareReady) {
         // Ready: the count, then the wait dialog runs until the transfer ends.
         SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
                      (firmwareSize / ChunkSize) % 256);
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
-    } else if (step == FirmwareStep::Status && status == FirmwareStatus::End) {
+    } else if (decoded.followUp == DecodedReply::FirmwareWritten) {
         sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
         emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();

@@ -4,8 +4,8 @@
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
-#include "share/payload.h"
 #include "share/protocol.h"
+#include "share/scenefile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -16,8 +16,7 @@
 
 namespace {
 
-constexpr int NoBlock = -1;
-constexpr int HeaderBytes = 3;
+constexpr int NoBlock = SceneFile::NoBlock;
 constexpr int DefaultGain = 120;
 
 constexpr int BeginSettleMs = 200;
@@ -29,35 +28,6 @@ constexpr int HeartbeatMs = 2000;
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char StoreName[] = "MIROVA";
 constexpr char LastFileKey[] = "lastFilePath";
-
-// A file of scene slot 0, or of all seven slots.
-struct SceneFileKind
-{
-    const char *extension;
-    int blocks;
-    char header;
-    int beginMarker;
-    int endMarker;
-};
-
-constexpr SceneFileKind SingleScene{"ktss", BlocksPerSlot, 0x01, SceneFileMarker::BeginSingle,
-                                    SceneFileMarker::EndSingle};
-constexpr SceneFileKind AllScenes{"ktas", 7 * BlocksPerSlot, 0x02, SceneFileMarker::BeginAll, SceneFileMarker::EndAll};
-
-const SceneFileKind &kindOf(bool allScenes)
-{
-    return allScenes ? AllScenes : SingleScene;
-}
-
-QByteArray headerOf(const SceneFileKind &kind)
-{
-    return QByteArray::fromHex("fd12") + kind.header;
-}
-
-int fileSizeOf(const SceneFileKind &kind)
-{
-    return HeaderBytes + kind.blocks * SceneBlockBytes;
-}
 
 struct FileTexts
 {
@@ -127,7 +97,7 @@ void MainWindow::onSaveLocal()
 
 QString MainWindow::chooseSceneFile(bool save, bool allScenes)
 {
-    const QString extension = QString::fromLatin1(kindOf(allScenes).extension);
+    const QString extension = QString::fromLatin1(SceneFile::kind(allScenes).extension);
     const QString last = store().value(QString::fromLatin1(LastFileKey)).toString();
     const QFileInfo lastFile(last);
     const QString start =
@@ -145,7 +115,7 @@ QString MainWindow::sceneFileNameFor(const QString &chosen, bool allScenes)
     const int dot = chosen.lastIndexOf(QLatin1Char('.'));
     // A name without a dot is all stem and gets the file kind's extension.
     const QString stem = dot < 0 ? chosen : chosen.left(dot);
-    const QString extension = dot < 0 ? QStringLiteral(".") + QString::fromLatin1(kindOf(allScenes).extension) : chosen.mid(dot);
+    const QString extension = dot < 0 ? QStringLiteral(".") + QString::fromLatin1(SceneFile::kind(allScenes).extension) : chosen.mid(dot);
     if (chosen.contains(token))
         return stem + extension;
     return stem + QLatin1Char('_') + token + extension;
@@ -179,9 +149,9 @@ void MainWindow::loadSceneFile(bool allScenes)
         sceneFileName.clear();
         return;
     }
-    const SceneFileKind &kind = kindOf(allScenes);
+    const SceneFileKind &kind = SceneFile::kind(allScenes);
     beginSceneTransfer(allScenes);
-    transferBlock = data.mid(HeaderBytes);
+    transferBlock = data.mid(SceneFile::HeaderBytes);
     sceneFileName = QFileInfo(chosen).baseName();
     currentScene = NoScene;
     loadTransferRunning = true;
@@ -202,20 +172,21 @@ void MainWindow::loadSceneFile(bool allScenes)
 
 bool MainWindow::acceptSceneFile(const QString &path, bool allScenes, QByteArray &data)
 {
-    const SceneFileKind &kind = kindOf(allScenes);
-    data = readWholeFile(path, fileSizeOf(kind));
+    data = readWholeFile(path, SceneFile::size(SceneFile::kind(allScenes)));
     DEBUG_POS << "打开的数据大小" << data.size();
-    if (data.size() != fileSizeOf(kind)) {
+    switch (SceneFile::check(data, allScenes)) {
+    case SceneFile::Accepted:
+        return true;
+    case SceneFile::WrongSize:
         showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongSize));
         return false;
-    }
-    if (!data.startsWith(headerOf(kind))) {
+    case SceneFile::WrongHeader:
         if (!allScenes)
             DEBUG_POS << "数据格式不对";
         showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongHeader));
         return false;
     }
-    return true;
+    return false;
 }
 
 void MainWindow::beginSceneTransfer(bool allScenes)
@@ -241,17 +212,14 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::sceneBlockReply late:" << buf.toHex(' ');
         return;
     }
-    // Id, slot, group, index and the block's data.
-    const Payload reply(buf);
-    const int block = reply.size() == ReplyLength::SceneBlock
-                          ? BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.byte(2) + reply.byte(3)
-                          : NoBlock;
+    const int block = SceneFile::readBlock(buf);
     if (block != requestedBlock) {
         failSceneTransfer(buf);
         return;
     }
+    // The data after id, slot, group and index.
     sceneFileBuffer.append(buf.mid(4));
-    const int total = kindOf(allScenesTransfer).blocks;
+    const int total = SceneFile::kind(allScenesTransfer).blocks;
     if (block == total - 1) {
         finishSceneSave();
         return;
@@ -264,7 +232,7 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
 void MainWindow::finishSceneSave()
 {
     requestedBlock = NoBlock;
-    const bool written = AllData::writeFile(sceneFilePath, headerOf(kindOf(allScenesTransfer)) + sceneFileBuffer);
+    const bool written = AllData::writeFile(sceneFilePath, SceneFile::header(SceneFile::kind(allScenesTransfer)) + sceneFileBuffer);
     sceneFileBuffer.clear();
     const int serial = transferSerial;
     if (waitDialog->isVisible()) {
@@ -291,14 +259,12 @@ void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::sceneBlockWrittenReply late:" << buf.toHex(' ');
         return;
     }
-    const SceneFileKind &kind = kindOf(allScenesTransfer);
-    // Id, slot, then group and index as words.
-    const Payload reply(buf);
-    if (reply.size() < ReplyLength::SceneBlockWritten) {
+    const SceneFileKind &kind = SceneFile::kind(allScenesTransfer);
+    const int block = SceneFile::writtenBlock(buf);
+    if (block == NoBlock) {
         failSceneTransfer(buf);
         return;
     }
-    const int block = BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.word(2) + reply.word(4);
     // The next block is the one after the device's; it must still lie in the file.
     if (!transferBlock.isEmpty() && block + 1 >= kind.blocks) {
         failSceneTransfer(buf);
@@ -319,7 +285,7 @@ void MainWindow::finishSceneLoad()
 {
     requestedBlock = NoBlock;
     emit sigsetTime(10, 100);
-    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, kindOf(allScenesTransfer).endMarker);
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, SceneFile::kind(allScenesTransfer).endMarker);
     progressValue = 20;
     progressLimit = 20;
     const int serial = transferSerial;
@@ -327,7 +293,7 @@ void MainWindow::finishSceneLoad()
     QTimer::singleShot(ReloadMs, this, [this, serial] {
         if (!loadTransferRunning || serial != transferSerial)
             return;
-        requestLoadPhase(1);
+        requestLoadPhase(LoadPhase::ChannelBlocks);
         loadTransferRunning = false;
     });
 }

@@ -64,7 +64,7 @@ void MainWindow::onLoadMode(int num)
         setEnabled(true);
         return;
     }
-    requestLoadPhase(1);
+    requestLoadPhase(LoadPhase::ChannelBlocks);
     heartbeatTimer->stop();
     if (progressValue == 0)
         progressLimit = 10;

@@ -193,6 +193,8 @@ public:
 
     // Writes the defaults a record carries before the device reports anything.
     static void setRecordDefaults(ChannelRecord &record);
+    // Every setting global and every record back to the value it has when the program loads.
+    static void resetModel();
 
     // Device integers to display texts and typed values back.
     static float gainToDB(int raw);
