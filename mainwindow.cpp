@@ -251,9 +251,7 @@ void MainWindow::createMenuBar()
     fileMenu->addAction(actionSaveAllScenes);
     actionLoadScene->setShortcut(QKeySequence(QStringLiteral("Ctrl+O"), QKeySequence::PortableText));
     actionSaveScene->setShortcut(QKeySequence(QStringLiteral("Ctrl+S"), QKeySequence::PortableText));
-    // Only a connected device has scenes to load or save.
-    for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
-        action->setEnabled(false);
+    enableSceneFileActions(false);
 
     languageMenu = new QMenu(optionMenu);
     actionAdvanced = new QAction(optionMenu);
@@ -431,11 +429,14 @@ void MainWindow::mapLineEdit(QObject *edit, QSignalMapper *mapper, int id)
 
 void MainWindow::startShow()
 {
-    sendEnabled = false;
-    setupModel();
-    setMain_Sound(mainSource);
-    setMix_Sound(mixSource);
-    init(currentCH);
+    {
+        SendingPaused paused(*this);
+        setupModel();
+        setMain_Sound(mainSource);
+        setMix_Sound(mixSource);
+        init(currentCH);
+    }
+    // The window sends from here on.
     sendEnabled = true;
 
     setFocus(Qt::OtherFocusReason);

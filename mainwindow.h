@@ -224,6 +224,7 @@ private:
     void showWait(const QString &text);
     void hideWaitAndTip();
     void showConnectionState(bool connected);
+    void enableSceneFileActions(bool connected);
     // The click guard of the connect button, for a click at `now`.
     bool acceptConnectClick(const QTime &now);
     // One of the three load phases: 1 channel blocks, 2 mixer blocks, 3 equaliser bands.

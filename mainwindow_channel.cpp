@@ -206,22 +206,23 @@ void MainWindow::on_lineEdit_Main_Vol_editingFinished()
 {
     if (!sendEnabled)
         return;
-    sendEnabled = false;
     DLineEdit *edit = ui->lineEdit_Main_Vol;
     if (!edit->hasFocus()) {
         DEBUG_POS << "焦点不存在";
-        sendEnabled = true;
         return;
     }
-    // Clamped before the truncation, so no typed number can overflow it.
-    const int dB = int(qBound(-60.0, edit->text().toDouble(), double(MasterVolumeMax - 60)));
-    masterVolume() = dB + 60;
-    const bool unmuted = unmuteMaster();
-    ui->verticalSlider_Vol->setValue(masterVolume());
-    showMasterLevel(masterVolume());
-    // Still cleared: the edit-finished signal of this focus loss must find nothing to do.
-    edit->clearFocus();
-    sendEnabled = true;
+    bool unmuted = false;
+    {
+        SendingPaused paused(*this);
+        // Clamped before the truncation, so no typed number can overflow it.
+        const int dB = int(qBound(-60.0, edit->text().toDouble(), double(MasterVolumeMax - 60)));
+        masterVolume() = dB + 60;
+        unmuted = unmuteMaster();
+        ui->verticalSlider_Vol->setValue(masterVolume());
+        showMasterLevel(masterVolume());
+        // Still paused: the edit-finished signal of this focus loss must find nothing to do.
+        edit->clearFocus();
+    }
     if (unmuted)
         sendMasterMute();
     sendMasterLevel();

@@ -1,10 +1,10 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 #include <QCoreApplication>

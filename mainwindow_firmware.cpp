@@ -1,13 +1,13 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/updatedialog.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/firmwareimage.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 #include "share/replydecoder.h"
 

@@ -4,11 +4,11 @@
 #include "SHOW/aboutwindows.h"
 #include "SHOW/advancedwindows.h"
 #include "SHOW/channelwindows.h"
-#include "SHOW/languagetexts.h"
 #include "SHOW/remixedwindows.h"
 #include "SHOW/tipdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 #include <QGuiApplication>

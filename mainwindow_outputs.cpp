@@ -2,11 +2,11 @@
 #include "ui_mainwindow.h"
 
 #include "SHOW/channelwindows.h"
-#include "SHOW/languagetexts.h"
 #include "SHOW/linkwindows.h"
 #include "SHOW/tipdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 #include <algorithm>

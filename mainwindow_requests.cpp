@@ -1,12 +1,12 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 #include <QAction>
@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int ProgressTickMs = 100;
-constexpr int HeartbeatMs = 2000;
 constexpr int CloseDelayMs = 300;
 constexpr int ClickGuardMs = 1500;
 // The replies each load phase waits for: 16 channels and the master; two mixer groups a channel
@@ -200,9 +199,15 @@ void MainWindow::showConnectionState(bool connected)
     }
     progressValue = 0;
     progressLimit = 0;
+    enableSceneFileActions(connected);
+    showConnectButton(connected);
+}
+
+void MainWindow::enableSceneFileActions(bool connected)
+{
+    // Only a connected device has scenes to load or save.
     for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
         action->setEnabled(connected);
-    showConnectButton(connected);
 }
 
 void MainWindow::showConnectButton(bool connected)

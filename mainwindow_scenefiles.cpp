@@ -1,9 +1,9 @@
 #include "mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 #include "share/scenefile.h"
 

@@ -1,12 +1,12 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/scenewindows.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 namespace {

@@ -2,9 +2,9 @@
 #include "ui_mainwindow.h"
 
 #include "SHOW/channelwindows.h"
-#include "SHOW/languagetexts.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
 #include "share/protocol.h"
 
 #include <QAction>
@@ -167,8 +167,8 @@ void MainWindow::SelectLanguage()
     QAction *const actions[LanguageCount] = {actionChineseS, actionChineseT, actionEnglish};
     for (QAction *action : actions)
         action->setChecked(false);
-    if (languageIndex >= 0 && languageIndex < LanguageCount)
-        actions[languageIndex]->setChecked(true);
+    if (QAction *const *action = LanguageText::entry(actions))
+        (*action)->setChecked(true);
 }
 
 void MainWindow::onChinese_S()

@@ -2,6 +2,7 @@
 #include "ui_enterdialog.h"
 
 #include "share/alldata.h"
+#include "share/languagetext.h"
 
 #include <QTextCodec>
 
@@ -22,12 +23,6 @@ const RenameTexts Texts[LanguageCount] = {
     {"預設重命名", "取消", "確認", "名字過長"},
     {"Preset rename", "Cancel", "Yes", "Name too long"},
 };
-
-// Null for a language without texts: the dialog then keeps the ones it has.
-const RenameTexts *currentTexts()
-{
-    return languageIndex >= 0 && languageIndex < LanguageCount ? &Texts[languageIndex] : nullptr;
-}
 
 // The device stores scene names in GBK, where a Chinese character takes two bytes.
 int gbkLength(const QString &text)
@@ -66,7 +61,7 @@ void EnterDialog::setName(const QString &name)
 
 void EnterDialog::setLanguageTexts()
 {
-    const RenameTexts *texts = currentTexts();
+    const RenameTexts *texts = currentTexts(Texts);
     if (!texts)
         return;
     setWindowTitle(QString::fromUtf8(texts->title));
@@ -92,7 +87,7 @@ void EnterDialog::on_lineEdit_textChanged(const QString &text)
         ui->pushButton_2->setEnabled(true);
         return;
     }
-    if (const RenameTexts *texts = currentTexts())
+    if (const RenameTexts *texts = currentTexts(Texts))
         ui->label->setText(QString::fromUtf8(texts->tooLong));
     ui->pushButton_2->setEnabled(false);
 }

@@ -115,15 +115,6 @@ void storeMixGroup(const Payload &reply)
                        count);
 }
 
-DecodedReply withFollowUp(DecodedReply::FollowUp followUp, int value = 0, int extra = 0)
-{
-    DecodedReply decoded;
-    decoded.followUp = followUp;
-    decoded.value = value;
-    decoded.extra = extra;
-    return decoded;
-}
-
 DecodedReply heartbeat(const Payload &reply)
 {
     if (reply.holds(ReplyLength::Heartbeat))
@@ -290,9 +281,9 @@ DecodedReply settings(const Payload &reply)
         return {};
     const int sceneEvent = reply.byte(1);
     if (sceneEvent < SceneCount)
-        return withFollowUp(DecodedReply::RecallScene, sceneEvent);
+        return DecodedReply::withFollowUp(DecodedReply::RecallScene, sceneEvent);
     if (sceneEvent >= StoredSceneEvent && sceneEvent < StoredSceneEvent + SceneCount)
-        return withFollowUp(DecodedReply::StoreScene, sceneEvent - StoredSceneEvent);
+        return DecodedReply::withFollowUp(DecodedReply::StoreScene, sceneEvent - StoredSceneEvent);
     storeSettingsOf(reply);
     return {};
 }
@@ -320,9 +311,9 @@ DecodedReply modelCheck(const Payload &reply)
     if (!reply.holds(ReplyLength::ModelCheck))
         return {};
     if (reply.byte(1) != modelIndex)
-        return withFollowUp(DecodedReply::ModelMismatch);
+        return DecodedReply::withFollowUp(DecodedReply::ModelMismatch);
     deviceModelText = deviceText(reply.bytes().mid(ReplyLength::ModelCheck));
-    return withFollowUp(DecodedReply::ModelMatched);
+    return DecodedReply::withFollowUp(DecodedReply::ModelMatched);
 }
 
 DecodedReply phaseEnd(const Payload &reply)
@@ -335,14 +326,14 @@ DecodedReply phaseEnd(const Payload &reply)
     // Other status bytes end no phase.
     if (phase < LoadPhase::ChannelBlocks || phase > LoadPhase::Bands || reply.word(2) != statuses[phase - 1])
         return {};
-    return withFollowUp(DecodedReply::PhaseEnded, phase);
+    return DecodedReply::withFollowUp(DecodedReply::PhaseEnded, phase);
 }
 
 DecodedReply resetDone(const Payload &reply)
 {
     if (!reply.holds(ReplyLength::ResetDone) || reply.byte(1) != 0)
         return {};
-    return withFollowUp(DecodedReply::ResetDone);
+    return DecodedReply::withFollowUp(DecodedReply::ResetDone);
 }
 
 DecodedReply progress(const Payload &reply)
@@ -352,7 +343,7 @@ DecodedReply progress(const Payload &reply)
     const int kind = reply.byte(1);
     if (kind != ProgressKind::Store && kind != ProgressKind::Delete)
         return {};
-    return withFollowUp(DecodedReply::Progress, kind, reply.byte(2));
+    return DecodedReply::withFollowUp(DecodedReply::Progress, kind, reply.byte(2));
 }
 
 DecodedReply firmware(const Payload &reply)
@@ -365,15 +356,24 @@ DecodedReply firmware(const Payload &reply)
     }
     const int status = reply.word(2);
     if (step == FirmwareStep::Slice)
-        return withFollowUp(DecodedReply::FirmwareRequest, status, reply.byte(4));
+        return DecodedReply::withFollowUp(DecodedReply::FirmwareRequest, status, reply.byte(4));
     if (step == FirmwareStep::Status && status == FirmwareStatus::Ready)
-        return withFollowUp(DecodedReply::FirmwareReady);
+        return DecodedReply::withFollowUp(DecodedReply::FirmwareReady);
     if (step == FirmwareStep::Status && status == FirmwareStatus::End)
-        return withFollowUp(DecodedReply::FirmwareWritten);
-    return withFollowUp(DecodedReply::FirmwareOther);
+        return DecodedReply::withFollowUp(DecodedReply::FirmwareWritten);
+    return DecodedReply::withFollowUp(DecodedReply::FirmwareOther);
 }
 
 } // namespace
+
+DecodedReply DecodedReply::withFollowUp(FollowUp followUp, int value, int extra)
+{
+    DecodedReply decoded;
+    decoded.followUp = followUp;
+    decoded.value = value;
+    decoded.extra = extra;
+    return decoded;
+}
 
 bool DecodedReply::operator==(const DecodedReply &other) const
 {
@@ -423,9 +423,9 @@ DecodedReply ReplyDecoder::decode(const QByteArray &payload)
     case Reply::Progress:
         return progress(reply);
     case Reply::SceneBlock:
-        return withFollowUp(DecodedReply::SceneBlock);
+        return DecodedReply::withFollowUp(DecodedReply::SceneBlock);
     case Reply::SceneBlockWritten:
-        return withFollowUp(DecodedReply::SceneBlockWritten);
+        return DecodedReply::withFollowUp(DecodedReply::SceneBlockWritten);
     case Reply::ModelCheck:
         return modelCheck(reply);
     case Reply::PhaseEnd:

@@ -43,6 +43,8 @@ struct DecodedReply
     int value = 0;
     int extra = 0;
 
+    static DecodedReply withFollowUp(FollowUp followUp, int value = 0, int extra = 0);
+
     bool operator==(const DecodedReply &other) const;
     // For test failures: every field by name.
     QString toString() const;

@@ -48,11 +48,7 @@ DecodedReply outcome(DecodedReply::Counted counted, unsigned shown = DecodedRepl
 
 DecodedReply followUp(DecodedReply::FollowUp followUp, int value = 0, int extra = 0)
 {
-    DecodedReply decoded;
-    decoded.followUp = followUp;
-    decoded.value = value;
-    decoded.extra = extra;
-    return decoded;
+    return DecodedReply::withFollowUp(followUp, value, extra);
 }
 
 const DecodedReply Nothing;
@@ -234,17 +230,17 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     row("other mixer group only counts", hex("1107"), outcome(DecodedReply::MixBlock), NoChange);
     row("mixer reply without its group", hex("10"), Nothing, NoChange, tooShort(hex("10")));
 
-    const QByteArray twoBands = hex("2002 57 0100 0898 78 4e20 0194 f0");
+    const QByteArray twoBands = hex("200c 5d 01f4 70b3 7a 2710 0194 50");
     const Change twoBandsChange = [](ModelSnapshot &m) {
-        CurveBlock &c = m.records[2].curve;
-        c.freq[14] = 256;
-        c.qIndex[14] = 60;
-        c.gain[14] = 0x78;
-        c.freq[15] = 20000;
-        c.qIndex[15] = 295;
-        c.gain[15] = 0xF0;
+        CurveBlock &c = m.records[12].curve;
+        c.freq[26] = 500;
+        c.qIndex[26] = 0;
+        c.gain[26] = 0x7A;
+        c.freq[27] = 10000;
+        c.qIndex[27] = 295;
+        c.gain[27] = 0x50;
     };
-    row("band selector 0x57: bands 14 and 15", twoBands, outcome(DecodedReply::Band), twoBandsChange);
+    row("band selector 0x5D: bands 26 and 27", twoBands, outcome(DecodedReply::Band), twoBandsChange);
     repeated("two bands repeated", twoBands, outcome(DecodedReply::Band), twoBandsChange);
     row("two bands one short", shortOf(twoBands), Nothing, NoChange, tooShort(shortOf(twoBands)));
     row("band selector 0x5F: band 30", hex("2002 5f 03e8 70b3 00"), outcome(DecodedReply::Band),
