@@ -400,12 +400,12 @@ void MainWindow::onEQDataChange(int num, int F, int Q, int G)
         showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
     }
     sendEnabled = true;
+    const int corner =
+        num == CTouchViewPEQ::HighPassPoint ? ChannelField::HighPassFrequency : ChannelField::LowPassFrequency;
     if (band)
         sendBand(num, BandField::All);
     else if (handle)
-        SenderData(0, NoReply, Command::Channel,
-                   num == CTouchViewPEQ::HighPassPoint ? ChannelField::HighPassFrequency : ChannelField::LowPassFrequency,
-                   currentCH, F / 256, F % 256);
+        SenderData(0, NoReply, Command::Channel, corner, currentCH, F / 256, F % 256);
 }
 
 void MainWindow::showDraggedCorner(bool highPass, int F)
@@ -495,6 +495,7 @@ void MainWindow::on_toolButton_PEQ_Recover_clicked()
         }
         sendBand(band, BandField::Gain);
     }
-    SenderData(0, Reply::EqState, Command::EqState, EqField::State, currentCH, restore ? EqBypass::Restored : EqBypass::Flat);
+    SenderData(0, Reply::EqState, Command::EqState, EqField::State, currentCH,
+               restore ? EqBypass::Restored : EqBypass::Flat);
     init(currentCH);
 }

@@ -80,7 +80,7 @@ void MainWindow::showReply(const DecodedReply &decoded)
         if (decoded.channel == MasterChannel)
             showMasterMute();
         else
-            onLinkData(1, decoded.channel);
+            onLinkData(1, decoded.channel); // the strip's mute button
     }
     if (decoded.shown & DecodedReply::Sources) {
         SendingPaused paused(*this);

@@ -115,7 +115,8 @@ QString MainWindow::sceneFileNameFor(const QString &chosen, bool allScenes)
     const int dot = chosen.lastIndexOf(QLatin1Char('.'));
     // A name without a dot is all stem and gets the file kind's extension.
     const QString stem = dot < 0 ? chosen : chosen.left(dot);
-    const QString extension = dot < 0 ? QStringLiteral(".") + QString::fromLatin1(SceneFile::kind(allScenes).extension) : chosen.mid(dot);
+    const QString extension =
+        dot < 0 ? QStringLiteral(".") + QString::fromLatin1(SceneFile::kind(allScenes).extension) : chosen.mid(dot);
     if (chosen.contains(token))
         return stem + extension;
     return stem + QLatin1Char('_') + token + extension;
@@ -232,7 +233,8 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
 void MainWindow::finishSceneSave()
 {
     requestedBlock = NoBlock;
-    const bool written = AllData::writeFile(sceneFilePath, SceneFile::header(SceneFile::kind(allScenesTransfer)) + sceneFileBuffer);
+    const QByteArray header = SceneFile::header(SceneFile::kind(allScenesTransfer));
+    const bool written = AllData::writeFile(sceneFilePath, header + sceneFileBuffer);
     sceneFileBuffer.clear();
     const int serial = transferSerial;
     if (waitDialog->isVisible()) {

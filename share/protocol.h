@@ -274,8 +274,9 @@ struct DeviceModel
     static const DeviceModel &limitsOf(int index);
 };
 
-// The name the window shows for every model, and the marker of its firmware images.
-constexpr char ModelName[] = "KV-40M";
+// The name the window shows for every model, and the marker of its firmware images. Inline, as the
+// table below: one object in every library, which the table may point to.
+inline constexpr char ModelName[] = "KV-40M";
 
 inline constexpr DeviceModel DeviceModels[] = {
     {40000, 10, false, "VK300"},

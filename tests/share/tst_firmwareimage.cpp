@@ -56,7 +56,8 @@ void tst_FirmwareImage::onlyAnImageWithTheMarkerHasAVersion_data()
     QTest::addColumn<QByteArray>("version");
     const QByteArray before(20, '\1');
     QTest::newRow("marker and version") << before + "KV-40M V1.2.40 and more" << true << QByteArray("KV-40M V1.2.");
-    QTest::newRow("version ends at a zero byte") << before + "KV-40M V1" + '\0' + "xyz" << true << QByteArray("KV-40M V1");
+    QTest::newRow("version ends at a zero byte")
+        << before + "KV-40M V1" + '\0' + "xyz" << true << QByteArray("KV-40M V1");
     QTest::newRow("marker at the end") << before + "KV-40M" << true << QByteArray("KV-40M");
     QTest::newRow("another model") << before + "KV-40 V1.2.40" << false << QByteArray();
     QTest::newRow("marker in another case") << before + "kv-40m V1.2.40" << false << QByteArray();

@@ -384,9 +384,10 @@ void tst_ReplyDecoder::aSceneEventLeavesTheSettingsForLater_data()
 {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<DecodedReply>("expected");
-    QTest::newRow("recall of scene 0") << hex("4200 ffff 02 30 00 01 50 02 ff 01") << followUp(DecodedReply::RecallScene, 0);
-    QTest::newRow("recall of scene 5") << hex("4205 ffff 02 30 00 01 50 02 ff 01") << followUp(DecodedReply::RecallScene, 5);
-    QTest::newRow("store of scene 3") << hex("422b ffff 02 30 00 01 50 02 ff 01") << followUp(DecodedReply::StoreScene, 3);
+    const QByteArray settings = hex("ffff 02 30 00 01 50 02 ff 01");
+    QTest::newRow("recall of scene 0") << hex("4200") + settings << followUp(DecodedReply::RecallScene, 0);
+    QTest::newRow("recall of scene 5") << hex("4205") + settings << followUp(DecodedReply::RecallScene, 5);
+    QTest::newRow("store of scene 3") << hex("422b") + settings << followUp(DecodedReply::StoreScene, 3);
 }
 
 void tst_ReplyDecoder::aSceneEventLeavesTheSettingsForLater()
