@@ -5,6 +5,8 @@
 #include "loadedwindow.h"
 
 #include "share/alldata.h"
+#include "share/payload.h"
+#include "share/protocol.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -50,27 +52,24 @@ struct LoadedModel
     }
 } loadedModel;
 
-int byteAt(const QByteArray &payload, int index)
-{
-    return index < payload.size() ? quint8(payload.at(index)) : -1;
-}
-
 // Replies that start the device's next exchange (the load's phases, a scene's recall or store,
 // the reload after a reset, the link closed on a wrong model) wait for it in real time, hundreds
 // of milliseconds an input; the model check and the load's end are decoded by every load.
 // Those too short to act are fed.
 bool startsExchange(const QByteArray &payload)
 {
-    const int size = payload.size();
-    const int second = byteAt(payload, 1);
-    switch (byteAt(payload, 0)) {
-    case 0x70:
-        return size >= 5;
-    case 0xF0:
-        return size >= 4 && second >= 1 && second <= 3;
-    case 0x42:
-        return size >= 12 && (second < SceneCount || (second >= 40 && second < 40 + SceneCount));
-    case 0x46:
+    const Payload reply(payload);
+    const int size = reply.size();
+    const int second = reply.byte(1);
+    switch (reply.byte(0)) {
+    case Reply::ModelCheck:
+        return size >= ReplyLength::ModelCheck;
+    case Reply::PhaseEnd:
+        return size >= ReplyLength::PhaseEnd && second >= LoadPhase::ChannelBlocks && second <= LoadPhase::Bands;
+    case Reply::Settings:
+        return size >= ReplyLength::Settings
+               && (second < SceneCount || (second >= StoredSceneEvent && second < StoredSceneEvent + SceneCount));
+    case Reply::ResetDone:
         return second == 0;
     default:
         return false;
