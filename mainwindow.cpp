@@ -15,6 +15,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/loger.h"
+#include "share/protocol.h"
 #include "share/typednumbers.h"
 
 #include <QButtonGroup>
@@ -30,21 +31,10 @@
 #include <QSignalMapper>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <iterator>
 
 namespace {
 
 constexpr char StoreName[] = "MIROVA";
-constexpr char ModelName[] = "KV-40M";
-
-// What the window shows of each device model.
-struct ModelLayout
-{
-    bool bridgeShown;
-    int maxFreq;
-    int channels;
-};
-constexpr ModelLayout ModelLayouts[] = {{false, 40000, 10}, {true, 40000, 12}, {true, 20000, 16}};
 
 const QVector<int> MasterScaleValues{0, 10, 20, 30, 40, 50, 60, 66};
 const QVector<QString> MasterScaleTexts{QStringLiteral("OFF"), QStringLiteral("-50"), QStringLiteral("-40"),
@@ -238,9 +228,7 @@ void MainWindow::createMenuBar()
     fileMenu->addAction(actionSaveAllScenes);
     actionLoadScene->setShortcut(QKeySequence(QStringLiteral("Ctrl+O"), QKeySequence::PortableText));
     actionSaveScene->setShortcut(QKeySequence(QStringLiteral("Ctrl+S"), QKeySequence::PortableText));
-    // Only a connected device has scenes to load or save.
-    for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
-        action->setEnabled(false);
+    enableSceneFileActions(false);
 
     languageMenu = new QMenu(optionMenu);
     actionAdvanced = new QAction(optionMenu);
@@ -264,15 +252,15 @@ void MainWindow::createMenuBar()
 
 void MainWindow::connectSignals()
 {
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigSwitchWid, this, &MainWindow::onSwitchWid);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigOutPut, this, qOverload<int>(&MainWindow::onOutPut));
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::sigSwitchFocus, this, &MainWindow::onSwitchFocus_CH);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigLinkData, this, &MainWindow::onLinkData);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::sigSenderData, this, &MainWindow::SenderData);
     connect(advancedWindows, &AdvancedWindows::sigSenderData, this, &MainWindow::SenderData);
     connect(remixedWindows, &RemixedWindows::sigSenderData, this, &MainWindow::SenderData);
@@ -329,18 +317,18 @@ void MainWindow::connectLinkThread()
 
 void MainWindow::setupModel()
 {
-    if (modelIndex >= 0 && modelIndex < int(std::size(ModelLayouts))) {
-        const ModelLayout &layout = ModelLayouts[modelIndex];
-        ui->toolButton_Bridge->setVisible(layout.bridgeShown);
+    if (DeviceModel::isKnown(modelIndex)) {
+        const DeviceModel &model = DeviceModels[modelIndex];
+        ui->toolButton_Bridge->setVisible(model.bridgeShown);
         ui->pushButton_Mode->setText(QString::fromLatin1(ModelName));
-        ui->widget_EQ_View->setMaxFreq(layout.maxFreq);
-        channelCount = layout.channels;
+        ui->widget_EQ_View->setMaxFreq(model.maxFrequency);
+        channelCount = model.channels;
     }
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setVisible(ch < channelCount);
     for (ChannelRecord &record : channelData)
         AllData::setRecordDefaults(record);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->initCH(ch);
     ui->comboBox_DelayT->setCurrentIndex(delayUnit);
     onOutPut();
@@ -365,7 +353,7 @@ void MainWindow::createBandRouting()
 
     curveButtonGroup = new QButtonGroup;
     curveButtonGroup->setExclusive(false);
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         curveButtonGroup->addButton(getButton_EqCurve_Obj(ch), ch);
     connect(curveButtonGroup, &QButtonGroup::idClicked, this, &MainWindow::all_Switch_Curve_slot);
 }
@@ -418,11 +406,14 @@ void MainWindow::mapLineEdit(QObject *edit, QSignalMapper *mapper, int id)
 
 void MainWindow::startShow()
 {
-    sendEnabled = false;
-    setupModel();
-    setMain_Sound(mainSource);
-    setMix_Sound(mixSource);
-    init(currentCH);
+    {
+        SendingPaused paused(*this);
+        setupModel();
+        setMain_Sound(mainSource);
+        setMix_Sound(mixSource);
+        init(currentCH);
+    }
+    // The window sends from here on.
     sendEnabled = true;
 
     setFocus(Qt::OtherFocusReason);
@@ -446,7 +437,7 @@ void MainWindow::sizeIconsAndStrips()
     // Twelve strips fill the visible strip area.
     const int stripWidth = ui->scrollArea_CH->width() / 12 - 3;
     const int curveButtonHeight = ui->scrollArea_OUT->height() / 12;
-    for (int ch = 0; ch < channelCount && ch < 16; ++ch) {
+    for (int ch = 0; ch < channelCount && ch < OutputCount; ++ch) {
         getCHnumWidObj(ch)->setFixedWidth(stripWidth);
         getButton_EqCurve_Obj(ch)->setFixedHeight(curveButtonHeight);
         showCurveButton(ch);

@@ -15,6 +15,7 @@ class AdvancedWindows;
 class CS_Slider;
 struct ChannelRecord;
 struct CurveBlock;
+struct DecodedReply;
 class ChannelWindows;
 class DLineEdit;
 class LinkWindows;
@@ -223,6 +224,7 @@ private:
     void showWait(const QString &text);
     void hideWaitAndTip();
     void showConnectionState(bool connected);
+    void enableSceneFileActions(bool connected);
     // The click guard of the connect button, for a click at `now`.
     bool acceptConnectClick(const QTime &now);
     // One of the three load phases: 1 channel blocks, 2 mixer blocks, 3 equaliser bands.
@@ -234,24 +236,16 @@ private:
     // What a failure leaves behind: a window disabled by a recall, store or transfer, and its state.
     void dropInterruptedWork();
 
-    void dispatchReply(const QByteArray &buf);
-    void heartbeatReply(const QByteArray &buf);
-    void modelCheckReply(const QByteArray &buf);
-    void loadPhaseEndReply(const QByteArray &buf);
+    // What the window does with a reply the decoder has written into the model.
+    void countReply(const DecodedReply &decoded);
+    void showReply(const DecodedReply &decoded);
+    void followReply(const DecodedReply &decoded, const QByteArray &buf);
+    void loadPhaseEnded(int phase);
     void finishLoad();
-    void resetDoneReply(const QByteArray &buf);
-    void progressReply(const QByteArray &buf);
-    void channelBlockReply(const QByteArray &buf);
-    void storeMasterLevel(const QByteArray &buf);
-    void mixBlockReply(const QByteArray &buf);
-    void bandReply(const QByteArray &buf);
-    void syncReply(const QByteArray &buf);
-    void eqStateReply(const QByteArray &buf);
-    void settingsReply(const QByteArray &buf);
-    void sceneNameReply(const QByteArray &buf);
+    void progressReply(int kind, int percent);
     void sceneBlockReply(const QByteArray &buf);
     void sceneBlockWrittenReply(const QByteArray &buf);
-    void firmwareReply(const QByteArray &buf);
+    void firmwareReply(const DecodedReply &decoded, const QByteArray &buf);
     // The master mute button's look for the master record's mute.
     void showMasterMute();
     // The scene label for currentScene; the argument is not used.
@@ -328,6 +322,8 @@ private:
 
     // Firmware transfer: the start frame, the device's 0x23 messages, the slice frames and the end.
     void sendFirmwareStart();
+    // A status frame of the transfer: its step, then the two status bytes.
+    void sendFirmwareStatus(int replyId, int status);
     void sendSlice(int index, int slice);
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();

@@ -3,22 +3,17 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 namespace {
 
-constexpr int NoReply = 255;
 constexpr int MasterVolumeMax = 66;
-constexpr int LastStrip = 15;
+constexpr int LastStrip = OutputCount - 1;
 
 constexpr char ActiveButtonStyle[] =
     "QToolButton{    border: 1px solid rgb(0, 0,0);    color: rgb(250, 250, 250);    background-color: "
     "qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(32, 154, 246, 255),stop: 0.25 rgba(24, 141, 229, 255), "
     "stop: 0.5 rgba(16, 128, 213, 255), stop: 0.75 rgba(8, 115, 196, 255), stop: 1 rgba(2, 106, 184, 255));}";
-
-bool isOutput(int CH)
-{
-    return CH >= 0 && CH < MasterChannel;
-}
 
 int &masterVolume()
 {
@@ -140,13 +135,14 @@ bool MainWindow::unmuteMaster()
 
 void MainWindow::sendMasterLevel()
 {
-    SenderData(0, NoReply, 1, 0, MasterChannel, masterVolume() * 10, 255);
+    SenderData(0, NoReply, Command::Channel, ChannelField::Level, MasterChannel, masterVolume() * 10);
 }
 
 void MainWindow::sendMasterMute()
 {
     // Bits 5-0 stay 0: the master has no speaker position.
-    SenderData(0, NoReply, 1, 1, MasterChannel, channelData[MasterChannel].mute != 0 ? 64 : 0, 255);
+    SenderData(0, NoReply, Command::Channel, ChannelField::Mute, MasterChannel,
+               channelData[MasterChannel].mute != 0 ? 1 << MuteShift : 0);
 }
 
 void MainWindow::on_verticalSlider_Vol_valueChanged(int value)
@@ -210,22 +206,23 @@ void MainWindow::on_lineEdit_Main_Vol_editingFinished()
 {
     if (!sendEnabled)
         return;
-    sendEnabled = false;
     DLineEdit *edit = ui->lineEdit_Main_Vol;
     if (!edit->hasFocus()) {
         DEBUG_POS << "焦点不存在";
-        sendEnabled = true;
         return;
     }
-    // Clamped before the truncation, so no typed number can overflow it.
-    const int dB = int(qBound(-60.0, edit->text().toDouble(), double(MasterVolumeMax - 60)));
-    masterVolume() = dB + 60;
-    const bool unmuted = unmuteMaster();
-    ui->verticalSlider_Vol->setValue(masterVolume());
-    showMasterLevel(masterVolume());
-    // Still cleared: the edit-finished signal of this focus loss must find nothing to do.
-    edit->clearFocus();
-    sendEnabled = true;
+    bool unmuted = false;
+    {
+        SendingPaused paused(*this);
+        // Clamped before the truncation, so no typed number can overflow it.
+        const int dB = int(qBound(-60.0, edit->text().toDouble(), double(MasterVolumeMax - 60)));
+        masterVolume() = dB + 60;
+        unmuted = unmuteMaster();
+        ui->verticalSlider_Vol->setValue(masterVolume());
+        showMasterLevel(masterVolume());
+        // Still paused: the edit-finished signal of this focus loss must find nothing to do.
+        edit->clearFocus();
+    }
     if (unmuted)
         sendMasterMute();
     sendMasterLevel();
@@ -241,7 +238,7 @@ void MainWindow::on_toolButton_Mute_clicked()
 
 int MainWindow::lastShownStrip() const
 {
-    return modelIndex == 0 ? 9 : modelIndex == 1 ? 11 : LastStrip;
+    return DeviceModel::limitsOf(modelIndex).channels - 1;
 }
 
 void MainWindow::focusStripEdit(int strip, int num)

@@ -3,11 +3,10 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 namespace {
 
-constexpr int NoReply = 255;
-constexpr int ChannelCommand = 0x01;
 constexpr int LowestFrequency = 20;
 constexpr int SixDbSlope = 1;
 constexpr int HighPass = 0;
@@ -28,14 +27,11 @@ struct FilterSide
 
 // Indexed by the curve view's filter number: 0 the high pass, 1 the low pass.
 const FilterSide Sides[2] = {
-    {&CurveBlock::hpFreq, &CurveBlock::hpSlope, &CurveBlock::hpType, 14, 17, 16, 100},
-    {&CurveBlock::lpFreq, &CurveBlock::lpSlope, &CurveBlock::lpType, 13, 18, 15, 200},
+    {&CurveBlock::hpFreq, &CurveBlock::hpSlope, &CurveBlock::hpType, ChannelField::HighPassSlope,
+     ChannelField::HighPassType, ChannelField::HighPassFrequency, CTouchViewPEQ::HighPassPoint},
+    {&CurveBlock::lpFreq, &CurveBlock::lpSlope, &CurveBlock::lpType, ChannelField::LowPassSlope,
+     ChannelField::LowPassType, ChannelField::LowPassFrequency, CTouchViewPEQ::LowPassPoint},
 };
-
-CurveBlock &curveOf(int ch)
-{
-    return channelData[ch].curve;
-}
 
 DLineEdit *frequencyEdit(Ui::MainWindow &ui, int side)
 {
@@ -57,7 +53,7 @@ int inOrder(int side, int frequency, const CurveBlock &curve)
 
 int MainWindow::crossoverLimit()
 {
-    return modelIndex == 0 || modelIndex == 1 ? 40000 : 20000;
+    return DeviceModel::limitsOf(modelIndex).maxFrequency;
 }
 
 void MainWindow::showCrossover(int CH)
@@ -93,7 +89,7 @@ void MainWindow::drawFilter(int side)
 
 void MainWindow::sendCrossover(int subCommand, int value, int extra)
 {
-    SenderData(0, NoReply, ChannelCommand, subCommand, currentCH, value, extra, NoReply);
+    SenderData(0, NoReply, Command::Channel, subCommand, currentCH, value, extra);
 }
 
 void MainWindow::chooseSlope(int side, int index)

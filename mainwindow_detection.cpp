@@ -6,6 +6,7 @@
 #include "communication/usbdevicewatcher.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QStringList>
 #include <QTimer>
@@ -114,7 +115,7 @@ void MainWindow::handleDeviceChange(int event, const QString &path)
 void MainWindow::timeDetectionConnStatus()
 {
     DEBUG_POS << "MainWindow::timeDetectionConnStatus：通信超时";
-    CommunicationCheckout(-3);
+    CommunicationCheckout(LinkStatus::NoAnswer);
     QTimer::singleShot(CloseDelayMs, communication::CommunicationThread::getInstance(),
                        &communication::CommunicationThread::Close);
 }

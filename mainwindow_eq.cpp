@@ -1,10 +1,11 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -92,25 +93,11 @@ ChannelWindows *MainWindow::getCHnumWidObj(int num)
 
 namespace {
 
-constexpr int NoReply = 255;
 constexpr int FlatGain = 120;
 constexpr int DefaultQIndex = 60;
 constexpr int LowestFrequency = 20;
 constexpr int GainMax = 240;
 constexpr int RecoverGuardMs = 2000;
-
-// Sub-commands of command 0x20: one band's frequency, gain, Q, or all three.
-constexpr int BandFrequency = 9;
-constexpr int BandGain = 7;
-constexpr int BandQ = 8;
-constexpr int BandAll = 6;
-
-// Sub-commands of command 0x44 and the states it reports.
-constexpr int EqStateCommand = 10;
-constexpr int EqModeCommand = 12;
-constexpr int StateReset = 0;
-constexpr int StateRestored = 1;
-constexpr int StateBypassed = 2;
 
 constexpr char BandMarkedStyle[] =
     "QToolButton{border: 2px solid rgb(0, 0,0);color: rgb(255, 255,255);background-color: qlineargradient(x1: 0, y1: "
@@ -136,12 +123,7 @@ const EqTexts EqTextTable[LanguageCount] = {
 
 int maxFrequency()
 {
-    return modelIndex == 0 || modelIndex == 1 ? 40000 : 20000;
-}
-
-CurveBlock &curveOf(int CH)
-{
-    return channelData[CH].curve;
+    return DeviceModel::limitsOf(modelIndex).maxFrequency;
 }
 
 bool allFlat(const uint8_t *gains)
@@ -238,7 +220,7 @@ void MainWindow::showBandInView(int band)
 
 void MainWindow::sendBand(int band, int subCommand)
 {
-    SenderData(0, NoReply, 0x20, subCommand, currentCH, band, 255);
+    SenderData(0, NoReply, Command::Band, subCommand, currentCH, band);
 }
 
 void MainWindow::finishBandChange(int band, DLineEdit *edit, bool send, int subCommand)
@@ -261,7 +243,7 @@ void MainWindow::onValue_F(int num, int V, bool isUpData)
         curveOf(currentCH).freq[num] = V;
     UpDataEQ_F(num);
     if (accepted)
-        finishBandChange(num, edit, isUpData, BandFrequency);
+        finishBandChange(num, edit, isUpData, BandField::Frequency);
 }
 
 void MainWindow::onValue_G(int num, int V, bool isUpData)
@@ -274,7 +256,7 @@ void MainWindow::onValue_G(int num, int V, bool isUpData)
         curveOf(currentCH).gain[num] = uint8_t(V);
     UpDataEQ_G(num);
     if (accepted)
-        finishBandChange(num, edit, isUpData, BandGain);
+        finishBandChange(num, edit, isUpData, BandField::Gain);
 }
 
 void MainWindow::onValue_Q(int num, int V, bool isUpData)
@@ -287,7 +269,7 @@ void MainWindow::onValue_Q(int num, int V, bool isUpData)
         curveOf(currentCH).qIndex[num] = V;
     UpDataEQ_Q(num);
     if (accepted)
-        finishBandChange(num, edit, isUpData, BandQ);
+        finishBandChange(num, edit, isUpData, BandField::Q);
 }
 
 bool MainWindow::acceptsTyping(const DLineEdit *edit) const
@@ -304,7 +286,7 @@ void MainWindow::onEditValue_F(int num)
     const double typed = edit->text().toDouble();
     curveOf(currentCH).freq[num] = int(qBound(double(LowestFrequency), typed, double(maxFrequency())));
     UpDataEQ_F(num);
-    finishBandChange(num, edit, true, BandFrequency);
+    finishBandChange(num, edit, true, BandField::Frequency);
 }
 
 void MainWindow::onEditValue_G(int num)
@@ -315,7 +297,7 @@ void MainWindow::onEditValue_G(int num)
     const double dB = qBound(-12.0, edit->text().toDouble(), 12.0);
     curveOf(currentCH).gain[num] = uint8_t(AllData::dBToGain(float(dB)));
     UpDataEQ_G(num);
-    finishBandChange(num, edit, true, BandGain);
+    finishBandChange(num, edit, true, BandField::Gain);
 }
 
 void MainWindow::onEditValue_Q(int num)
@@ -325,7 +307,7 @@ void MainWindow::onEditValue_Q(int num)
         return;
     curveOf(currentCH).qIndex[num] = AllData::qToIndex(edit->text().toDouble());
     UpDataEQ_Q(num);
-    finishBandChange(num, edit, true, BandQ);
+    finishBandChange(num, edit, true, BandField::Q);
 }
 
 void MainWindow::focusBandEdit(DLineEdit *(MainWindow::*edits)(int), int num, bool forward)
@@ -365,7 +347,7 @@ void MainWindow::all_Slider_DB_slot(int num)
     gain = uint8_t(fader->value());
     showBandInView(num);
     UpDataEQ_G(num);
-    sendBand(num, BandGain);
+    sendBand(num, BandField::Gain);
 }
 
 void MainWindow::all_EqNumBypass_slot(int num)
@@ -384,7 +366,7 @@ void MainWindow::all_EqNumBypass_slot(int num)
     }
     UpDataEQ_G(num);
     showBandInView(num);
-    sendBand(num, BandGain);
+    sendBand(num, BandField::Gain);
 }
 
 void MainWindow::all_Switch_Curve_slot(int CH)
@@ -418,10 +400,12 @@ void MainWindow::onEQDataChange(int num, int F, int Q, int G)
         showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
     }
     sendEnabled = true;
+    const int corner =
+        num == CTouchViewPEQ::HighPassPoint ? ChannelField::HighPassFrequency : ChannelField::LowPassFrequency;
     if (band)
-        sendBand(num, BandAll);
+        sendBand(num, BandField::All);
     else if (handle)
-        SenderData(0, NoReply, 1, num == CTouchViewPEQ::HighPassPoint ? 16 : 15, currentCH, F / 256, F % 256);
+        SenderData(0, NoReply, Command::Channel, corner, currentCH, F / 256, F % 256);
 }
 
 void MainWindow::showDraggedCorner(bool highPass, int F)
@@ -460,7 +444,7 @@ void MainWindow::on_toolButton_PEQ_GEQ_clicked()
     // Only the second button, OK, goes on; Return answers with the first.
     if (tipDialog->exec() != 1)
         return;
-    SenderData(0, NoReply, 0x44, EqStateCommand, currentCH, StateReset, 255);
+    SenderData(0, NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
     if (mode == 0 || mode == 1)
         record.eqMode = 1 - mode;
     const int partner = linkedPartner(currentCH);
@@ -469,7 +453,7 @@ void MainWindow::on_toolButton_PEQ_GEQ_clicked()
     setBandDefaults(currentCH);
     init(currentCH);
     if (record.eqMode == 0 || record.eqMode == 1)
-        SenderData(0, NoReply, 0x44, EqModeCommand, currentCH, record.eqMode, 255);
+        SenderData(0, NoReply, Command::EqState, EqField::Mode, currentCH, record.eqMode);
 }
 
 void MainWindow::on_toolButton_PEQ_Reset_clicked()
@@ -479,7 +463,7 @@ void MainWindow::on_toolButton_PEQ_Reset_clicked()
         return;
     setBandDefaults(currentCH);
     init(currentCH);
-    SenderData(0, NoReply, 0x44, EqStateCommand, currentCH, StateReset, 255);
+    SenderData(0, NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
 }
 
 bool MainWindow::acceptRecoverClick(const QTime &now)
@@ -509,8 +493,9 @@ void MainWindow::on_toolButton_PEQ_Recover_clicked()
             curve.savedGain[band] = curve.gain[band];
             curve.gain[band] = FlatGain;
         }
-        sendBand(band, BandGain);
+        sendBand(band, BandField::Gain);
     }
-    SenderData(0, 0x44, 0x44, EqStateCommand, currentCH, restore ? StateRestored : StateBypassed, 255);
+    SenderData(0, Reply::EqState, Command::EqState, EqField::State, currentCH,
+               restore ? EqBypass::Restored : EqBypass::Flat);
     init(currentCH);
 }

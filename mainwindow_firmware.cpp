@@ -1,28 +1,27 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/updatedialog.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/firmwareimage.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
+#include "share/replydecoder.h"
 
 #include <QTimer>
 
 namespace {
 
-constexpr int FirmwareId = 0x23;
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
-constexpr int ChunkSize = 128;
+constexpr int ChunkSize = FirmwareImage::ChunkSize;
 constexpr int SliceSize = 50;
 constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
 // The count travels as two bytes, and a byte of 255 is left out of the frame.
 constexpr int MaxChunkCount = 255 * 256;
-// Payload lengths: 23 01 xx xx for ready and written, 23 03 Ih Il s for a request.
-constexpr int StatusLength = 4;
-constexpr int RequestLength = 5;
 constexpr int EndFrameWaitMs = 200;
 constexpr int RebootTickMs = 1000;
 constexpr int MaxRebootDots = 6;
@@ -49,24 +48,6 @@ QString textOf(const char *const FirmwareTexts::*text)
 
 constexpr char FlashStyle[] = "QPushButton{background-color: rgba(200, 0, 0, 50);}";
 
-int byteAt(const QByteArray &bytes, int at)
-{
-    return quint8(bytes.at(at));
-}
-
-// AA A8, the body's length, the body, the sum of both.
-QByteArray commandFrame(const QByteArray &body)
-{
-    quint8 sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    QByteArray frame("\xAA\xA8", 2);
-    frame.append(char(body.size()));
-    frame.append(body);
-    frame.append(char(sum));
-    return frame;
-}
-
 } // namespace
 
 void MainWindow::onUpdata()
@@ -88,32 +69,33 @@ void MainWindow::onUpDate_Start()
     sendFirmwareStart();
 }
 
+void MainWindow::sendFirmwareStatus(int replyId, int status)
+{
+    SenderUpData(replyId, Command::Firmware, FirmwareStep::Status, status / 256, status % 256);
+}
+
 void MainWindow::sendFirmwareStart()
 {
     firmwareTransferRunning = true;
-    SenderUpData(FirmwareId, FirmwareId, 1, 0, 1);
+    sendFirmwareStatus(Reply::Firmware, FirmwareStatus::Start);
 }
 
-void MainWindow::firmwareReply(const QByteArray &buf)
+void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &buf)
 {
-    if (buf.size() < StatusLength || (byteAt(buf, 1) == 3 && buf.size() < RequestLength)) {
-        DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.size() << buf.toHex(' ');
-        return;
-    }
     if (!firmwareTransferRunning) {
         DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
         return;
     }
-    const int form = byteAt(buf, 1);
-    if (form == 3) {
-        sendSlice(byteAt(buf, 2) * 256 + byteAt(buf, 3), byteAt(buf, 4));
-    } else if (form == 1 && byteAt(buf, 2) == 0 && byteAt(buf, 3) == 2) {
+    if (decoded.followUp == DecodedReply::FirmwareRequest) {
+        sendSlice(decoded.value, decoded.extra);
+    } else if (decoded.followUp == DecodedReply::FirmwareReady) {
         // Ready: the count, then the wait dialog runs until the transfer ends.
-        SenderUpData(FirmwareId, FirmwareId, 2, firmwareSize / 32768, (firmwareSize / ChunkSize) % 256);
+        SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
+                     (firmwareSize / ChunkSize) % 256);
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
-    } else if (form == 1 && byteAt(buf, 2) == 1 && byteAt(buf, 3) == 0xBB) {
-        SenderUpData(FinalReplyId, FirmwareId, 1, 2, 0xAA);
+    } else if (decoded.followUp == DecodedReply::FirmwareWritten) {
+        sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
         emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();
     }
@@ -128,18 +110,18 @@ void MainWindow::sendSlice(int index, int slice)
         DEBUG_POS << "发送结束" << index;
         emit sigSetLoad(100);
         AllData::waitMs(EndFrameWaitMs);
-        SenderUpData(FirmwareId, FirmwareId, 1, 1, 0xBB);
+        sendFirmwareStatus(Reply::Firmware, FirmwareStatus::End);
         return;
     }
-    emit CommunicationWrite(AllData::replyKey(FirmwareId), buildUpDataFrame(index, slice));
+    emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(index, slice));
     emit sigSetLoad(AllData::scale(index, chunkCount, 100));
 }
 
 QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 {
     QByteArray body;
-    body.append(char(FirmwareId));
-    body.append(char(0x03));
+    body.append(char(Command::Firmware));
+    body.append(char(FirmwareStep::Slice));
     body.append(char(index / 256));
     body.append(char(index));
     body.append(char(slice));

@@ -4,11 +4,12 @@
 #include "SHOW/aboutwindows.h"
 #include "SHOW/advancedwindows.h"
 #include "SHOW/channelwindows.h"
-#include "SHOW/languagetexts.h"
 #include "SHOW/remixedwindows.h"
 #include "SHOW/tipdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -84,7 +85,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
     }
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->SetMaxStyle(isMaxWindow);
     QMainWindow::resizeEvent(event);
 }
@@ -173,7 +174,7 @@ void MainWindow::onReset()
     progressValue = 0;
     progressLimit = 5;
     heartbeatTimer->stop();
-    SenderData(0, 0x46, 0x46, -1, -1, 0, 0, 255);
+    SenderData(0, Reply::ResetDone, Command::FactoryReset, -1, -1, 0, 0);
     showWait(LanguageText::of(ResetWaitTexts));
     // Whatever ended the wait, a window left disabled would take every control away; a reload
     // still to come enables it at its own end.

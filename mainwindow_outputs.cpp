@@ -2,33 +2,19 @@
 #include "ui_mainwindow.h"
 
 #include "SHOW/channelwindows.h"
-#include "SHOW/languagetexts.h"
 #include "SHOW/linkwindows.h"
 #include "SHOW/tipdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
 
-constexpr int NoReply = 255;
-constexpr int OutputCount = 16;
-constexpr int LastPosition = 34;
 constexpr int DefaultFilterIndex = 2;
-
-constexpr int RoutingCommand = 0x10;
-constexpr int SourceSetting = 19;
-constexpr int MainSourceValue = 0;
-constexpr int MixSourceValue = 1;
-constexpr int DeviceCommand = 0x42;
-constexpr int OutputPresetSetting = 5;
-constexpr int BridgeSetting = 26;
-constexpr int WorkModeSetting = 27;
-constexpr int LinkSetting = 28;
-constexpr int DefaultPreset = 1;
-constexpr int ClearPreset = 2;
 // The frame builder takes bridgeMode and workMode itself.
 constexpr int FromModel = 255;
 
@@ -75,10 +61,6 @@ const PositionDefaults positionDefaults[LastPosition + 1] = {
     {600, 1900, Right2},   {70, 320, Right2},     {80, 20000, Right2},
 };
 
-// The output preset the device also knows: CH1 SWL, CH2 SWR, CH3 FL, CH4 FR, CH5 RL-L,
-// CH6 RR-L, CH7 RL-H, CH8 RR-H, CH9 C, the rest none.
-constexpr int DefaultPositions[OutputCount] = {22, 23, 6, 12, 14, 17, 13, 16, 21, 0, 0, 0, 0, 0, 0, 0};
-
 // The source codes of the combos' items; the last item is the mix combo's only.
 constexpr int SourceCodes[] = {5, 4, 2, 6, 8, 254};
 constexpr int MainSourceItems = 5;
@@ -116,11 +98,6 @@ const OutputMessages outputMessages[LanguageCount] = {
     {"No Link L/R Output!",
      "Please do not bridge the connected machine in stereo mode, otherwise the machine may not work properly!"},
 };
-
-bool isOutput(int ch)
-{
-    return ch >= 0 && ch < OutputCount;
-}
 
 int shownOutputs()
 {
@@ -205,14 +182,14 @@ void MainWindow::onSelectChang(int)
 
 void MainWindow::sendDeviceSetting(int subCommand, int value)
 {
-    SenderData(0, NoReply, DeviceCommand, subCommand, -1, value, NoReply, NoReply);
+    SenderData(0, NoReply, Command::DeviceSetting, subCommand, -1, value);
 }
 
 void MainWindow::switchLinkOff()
 {
     linkMode = 0;
     ui->toolButton_Link->setStyleSheet(QString());
-    sendDeviceSetting(LinkSetting, 0);
+    sendDeviceSetting(SettingField::LinkMode, 0);
     init(currentCH);
 }
 
@@ -224,9 +201,9 @@ void MainWindow::on_toolButton_ReOutPut_clicked()
     const int answer = tipDialog->exec();
     if (answer == 0 || answer == 1) {
         for (int ch = 0; ch < OutputCount; ++ch)
-            channelData[ch].position = uint8_t(answer == 0 ? 0 : DefaultPositions[ch]);
+            channelData[ch].position = uint8_t(answer == 0 || ch >= DefaultPositionCount ? 0 : DefaultPositions[ch]);
         onOutPut();
-        sendDeviceSetting(OutputPresetSetting, answer == 0 ? ClearPreset : DefaultPreset);
+        sendDeviceSetting(SettingField::OutputPreset, answer == 0 ? OutputPreset::Cleared : OutputPreset::Default);
     }
     if (linkMode != 0)
         switchLinkOff();
@@ -263,7 +240,7 @@ void MainWindow::on_toolButton_Link_clicked()
     }
     ui->toolButton_Link->setStyleSheet(activeButtonStyle());
     if (copyLinkedPairs()) {
-        sendDeviceSetting(LinkSetting, linkMode);
+        sendDeviceSetting(SettingField::LinkMode, linkMode);
         init(currentCH);
         return;
     }
@@ -280,7 +257,7 @@ void MainWindow::on_toolButton_Bridge_clicked()
         bridgeMode = 1;
         ui->toolButton_Bridge->setText(textBridging);
         ui->widget_CH2->SetBridge(true);
-        sendDeviceSetting(BridgeSetting, FromModel);
+        sendDeviceSetting(SettingField::BridgeMode, FromModel);
         return;
     }
     tipDialog->setTip(1, QString::fromLatin1(WarnIcon), textWarning,
@@ -290,14 +267,14 @@ void MainWindow::on_toolButton_Bridge_clicked()
     bridgeMode = 0;
     ui->toolButton_Bridge->setText(textStereo);
     ui->widget_CH2->SetBridge(false);
-    sendDeviceSetting(BridgeSetting, FromModel);
+    sendDeviceSetting(SettingField::BridgeMode, FromModel);
 }
 
 void MainWindow::on_toolButton_Mode_clicked()
 {
     workMode = workMode != 0 ? 0 : 1;
     ui->toolButton_Mode->setText(workMode == 0 ? textAmpProcessor : textProcessor);
-    sendDeviceSetting(WorkModeSetting, FromModel);
+    sendDeviceSetting(SettingField::WorkMode, FromModel);
 }
 
 void MainWindow::on_comboBox_DelayT_currentIndexChanged(int index)
@@ -313,7 +290,7 @@ void MainWindow::on_comboBox_Main_Sound_currentIndexChanged(int index)
     if (index >= 0 && index < MainSourceItems)
         mainSource = SourceCodes[index];
     setMain_Sound(mainSource);
-    SenderData(0, NoReply, RoutingCommand, SourceSetting, -1, MainSourceValue, NoReply, NoReply);
+    SenderData(0, NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Main);
 }
 
 void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
@@ -321,7 +298,7 @@ void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
     if (index >= 0 && index < int(std::size(SourceCodes)))
         mixSource = SourceCodes[index];
     setMix_Sound(mixSource);
-    SenderData(0, NoReply, RoutingCommand, SourceSetting, -1, MixSourceValue, NoReply, NoReply);
+    SenderData(0, NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Mix);
 }
 
 void MainWindow::setMain_Sound(int num)

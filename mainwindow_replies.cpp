@@ -1,24 +1,17 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/scenewindows.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
+#include "share/replydecoder.h"
 
-#include <QTextCodec>
 #include <QTimer>
-#include <QVector>
 
 namespace {
-
-// A field byte that carries no value; as a channel byte it names nothing (or record 0 in a channel block).
-constexpr int Unset = 0xFF;
-// The channel byte that names the master in a channel block and every shown channel in a mixer block.
-constexpr int AllChannels = 0xF0;
-constexpr int SourcesGroup = 0xF1;
-constexpr int LastPosition = 34;
 
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char MutedStyle[] =
@@ -32,257 +25,131 @@ struct ReplyTexts
 };
 const ReplyTexts replyTexts[LanguageCount] = {{"机型不匹配!"}, {"機型不匹配!"}, {"Model mismatch!"}};
 
-// Where the bytes of the two mixer groups go in `mix`, in payload order.
-constexpr int HighInputs[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-constexpr int OtherInputs[] = {12, 13, 14, 15, 10, 11};
-constexpr int OtherGroupSize = 6;
-
-// Positions of records 0 to 8 when the device reports its default output assignment.
-constexpr int DefaultPositions[] = {22, 23, 6, 12, 14, 17, 13, 16, 21};
-
-// How each load phase ends: its status bytes, what it counts, how often it is asked again.
+// What each load phase counts and how often it is asked again.
 struct PhaseEnd
 {
-    int status;
     int MainWindow::*expected;
     int lastRepeat;
     const char *incomplete;
 };
 
-int byteAt(const QByteArray &buf, int index)
-{
-    return quint8(buf.at(index));
-}
-
-// Device bytes that would index the model wrongly: the reply is skipped whole.
-bool refuse(int value)
-{
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << value;
-    return false;
-}
-
-bool longEnough(const QByteArray &buf, int size)
-{
-    if (buf.size() >= size)
-        return true;
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.toHex(' ');
-    return false;
-}
-
-bool isRecord(int channel)
-{
-    return channel >= 0 && channel < ChannelRecordCount;
-}
-
-// A channel byte that names a record, or FF for none where the reply allows it.
-bool knownChannel(int channel, bool noneAllowed)
-{
-    return isRecord(channel) || (noneAllowed && channel == Unset) || refuse(channel);
-}
-
-// The device's texts end at their first zero byte.
-QString deviceText(const QByteArray &bytes)
-{
-    const int end = bytes.indexOf('\0');
-    return QString::fromLocal8Bit(end < 0 ? bytes : bytes.left(end));
-}
-
-// Scene names travel in GBK, as the name command writes them.
-QString gbkText(const QByteArray &bytes)
-{
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    if (!gbk) {
-        DEBUG_POS << "GBK codec missing, scene name read as UTF-8";
-        return QString::fromUtf8(bytes);
-    }
-    return gbk->toUnicode(bytes);
-}
-
-// The number written with the digits of `high` followed by those of `low`.
-int joinedDigits(int high, int low)
-{
-    int shift = 10;
-    while (shift <= low)
-        shift *= 10;
-    return high * shift + low;
-}
-
-// A big-endian pair whose two bytes both carry a value.
-bool pairSet(const QByteArray &buf, int first)
-{
-    return byteAt(buf, first) != Unset && byteAt(buf, first + 1) != Unset;
-}
-
-int pairAt(const QByteArray &buf, int first)
-{
-    return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
-}
-
-void storeUnlessUnset(uint8_t &field, const QByteArray &buf, int index)
-{
-    if (byteAt(buf, index) != Unset)
-        field = uint8_t(byteAt(buf, index));
-}
-
-// The bands a band reply carries, by its selector byte.
-QVector<int> bandsOf(int selector)
-{
-    if (selector < BandCount)
-        return {selector};
-    if (selector == 0x5F)
-        return {BandCount - 1};
-    if (selector == 0xA0) {
-        QVector<int> all(BandCount);
-        for (int band = 0; band < BandCount; ++band)
-            all[band] = band;
-        return all;
-    }
-    const int pair = selector >= 0x50 && selector <= 0x5E ? selector - 0x50 : 0;
-    return {2 * pair, 2 * pair + 1};
-}
-
-// A mixer group reply that names a record (or all, or none) and holds every byte it needs.
-bool mixGroupFits(const QByteArray &buf)
-{
-    if (!longEnough(buf, 3))
-        return false;
-    const int channel = byteAt(buf, 2);
-    if (channel != AllChannels && !knownChannel(channel, true))
-        return false;
-    if (byteAt(buf, 1) == 0)
-        return longEnough(buf, 3 + int(std::size(HighInputs)));
-    return longEnough(buf, 3 + OtherGroupSize * (channel == AllChannels ? channelCount : 1));
-}
-
-void storeMixLevels(ChannelRecord &record, const QByteArray &buf, int first, const int *inputs, int count)
-{
-    for (int i = 0; i < count; ++i)
-        storeUnlessUnset(record.mix[inputs[i]], buf, first + i);
-}
-
-void storeMixGroup(const QByteArray &buf)
-{
-    const bool high = byteAt(buf, 1) == 0;
-    const int *inputs = high ? HighInputs : OtherInputs;
-    const int count = high ? int(std::size(HighInputs)) : OtherGroupSize;
-    const int channel = byteAt(buf, 2);
-    if (channel == Unset)
-        return;
-    if (channel != AllChannels) {
-        storeMixLevels(channelData[channel], buf, 3, inputs, count);
-        return;
-    }
-    // The first group holds one set for all; the other one set per record, in channel order.
-    for (int ch = 0; ch < channelCount && ch < ChannelRecordCount; ++ch)
-        storeMixLevels(channelData[ch], buf, high ? 3 : 3 + OtherGroupSize * ch, inputs, count);
-}
-
 } // namespace
 
 void MainWindow::CommunicationData(const QByteArray &buf)
 {
-    // Waits inside the handlers decode further replies before this one is done.
+    // Waits inside the follow-ups decode further replies before this one is done.
     const QByteArray reply = buf;
-    if (reply.isEmpty()) {
-        DEBUG_POS << "MainWindow::CommunicationData Error:" << reply.toHex(' ');
-        return;
-    }
-    if (byteAt(reply, 0) == 0x41) {
-        heartbeatReply(reply);
-        return;
-    }
-    DEBUG_POS << "MUC 上传的数据(已解析):" << reply.toHex(' ');
-    dispatchReply(reply);
+    if (!reply.isEmpty() && quint8(reply.at(0)) != Reply::Heartbeat)
+        DEBUG_POS << "MUC 上传的数据(已解析):" << reply.toHex(' ');
+    const DecodedReply decoded = ReplyDecoder::decode(reply);
+    countReply(decoded);
+    showReply(decoded);
+    followReply(decoded, reply);
 }
 
-void MainWindow::dispatchReply(const QByteArray &buf)
+void MainWindow::countReply(const DecodedReply &decoded)
 {
-    switch (byteAt(buf, 0)) {
-    case 0x01:
-    case 0x02:
-        channelBlockReply(buf);
+    int *counter = nullptr;
+    switch (decoded.counted) {
+    case DecodedReply::ChannelBlock:
+        counter = &expectedChannelReplies;
         break;
-    case 0x10:
-    case 0x11:
-        mixBlockReply(buf);
+    case DecodedReply::MixBlock:
+        counter = &expectedMixReplies;
         break;
-    case 0x16:
-        syncReply(buf);
+    case DecodedReply::Band:
+        counter = &expectedEqReplies;
         break;
-    case 0x20:
-        bandReply(buf);
+    case DecodedReply::NotCounted:
+        return;
+    }
+    if (*counter > 0)
+        --*counter;
+}
+
+void MainWindow::showReply(const DecodedReply &decoded)
+{
+    // Never under the user's hand.
+    if ((decoded.shown & DecodedReply::MasterLevel) && !masterFaderPressed) {
+        SendingPaused paused(*this);
+        const int volume = channelData[MasterChannel].level;
+        ui->verticalSlider_Vol->setValue(volume);
+        showMasterLevel(volume);
+    }
+    if (decoded.shown & DecodedReply::Mute) {
+        if (decoded.channel == MasterChannel)
+            showMasterMute();
+        else
+            onLinkData(1, decoded.channel); // the strip's mute button
+    }
+    if (decoded.shown & DecodedReply::Sources) {
+        SendingPaused paused(*this);
+        setMain_Sound(mainSource);
+        setMix_Sound(mixSource);
+    }
+}
+
+void MainWindow::followReply(const DecodedReply &decoded, const QByteArray &buf)
+{
+    switch (decoded.followUp) {
+    case DecodedReply::NoFollowUp:
         break;
-    case 0x23:
-        firmwareReply(buf);
+    case DecodedReply::NormalLinkPace:
+        // The equaliser recovery sped the link up; its last answer ends that.
+        emit sigsetTime(10, 100);
         break;
-    case 0x42:
-        settingsReply(buf);
+    case DecodedReply::RecallScene:
+        // Both run their wait modally: the rest of the reply is stored when they return.
+        onLoadMode(decoded.value);
+        ReplyDecoder::storeSettings(buf);
         break;
-    case 0x44:
-        eqStateReply(buf);
+    case DecodedReply::StoreScene:
+        onSaveMode(decoded.value, QString());
+        ReplyDecoder::storeSettings(buf);
         break;
-    case 0x45:
-        sceneNameReply(buf);
+    case DecodedReply::ModelMatched:
+        AllData::waitMs(200);
+        requestLoadPhase(LoadPhase::ChannelBlocks);
         break;
-    case 0x46:
-        resetDoneReply(buf);
+    case DecodedReply::ModelMismatch:
+        emit ThreadClose();
+        hideWaitAndTip();
+        dropInterruptedWork();
+        showFailure(QString::fromLatin1(ErrorIcon), currentText(replyTexts, &ReplyTexts::modelMismatch));
         break;
-    case 0x48:
-        progressReply(buf);
+    case DecodedReply::PhaseEnded:
+        loadPhaseEnded(decoded.value);
         break;
-    case 0x50:
+    case DecodedReply::ResetDone:
+        scheduleResetReload();
+        break;
+    case DecodedReply::Progress:
+        progressReply(decoded.value, decoded.extra);
+        break;
+    case DecodedReply::FirmwareReady:
+    case DecodedReply::FirmwareRequest:
+    case DecodedReply::FirmwareWritten:
+    case DecodedReply::FirmwareOther:
+        firmwareReply(decoded, buf);
+        break;
+    case DecodedReply::SceneBlock:
         if (saveTransferRunning)
             sceneBlockReply(buf);
         break;
-    case 0x53:
+    case DecodedReply::SceneBlockWritten:
         if (loadTransferRunning)
             sceneBlockWrittenReply(buf);
         break;
-    case 0x70:
-        modelCheckReply(buf);
-        break;
-    case 0xF0:
-        loadPhaseEndReply(buf);
-        break;
-    default:
-        break;
     }
 }
 
-void MainWindow::heartbeatReply(const QByteArray &buf)
-{
-    if (longEnough(buf, 4))
-        deviceVersion = deviceText(buf.mid(4));
-}
-
-void MainWindow::modelCheckReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 5))
-        return;
-    if (byteAt(buf, 1) == modelIndex) {
-        deviceModelText = deviceText(buf.mid(5));
-        AllData::waitMs(200);
-        requestLoadPhase(1);
-        return;
-    }
-    emit ThreadClose();
-    hideWaitAndTip();
-    dropInterruptedWork();
-    showFailure(QString::fromLatin1(ErrorIcon), currentText(replyTexts, &ReplyTexts::modelMismatch));
-}
-
-void MainWindow::loadPhaseEndReply(const QByteArray &buf)
+void MainWindow::loadPhaseEnded(int phase)
 {
     static const PhaseEnd phaseEnds[] = {
-        {0xF100, &MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
-        {0xFFFF, &MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
-        {0xF100, &MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
+        {&MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
+        {&MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
+        {&MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
     };
-    if (!longEnough(buf, 4))
-        return;
-    const int phase = byteAt(buf, 1);
-    if (phase < 1 || phase > int(std::size(phaseEnds)) || pairAt(buf, 2) != phaseEnds[phase - 1].status)
-        return;
     const PhaseEnd &end = phaseEnds[phase - 1];
     if (this->*end.expected != 0 && reRequestCount <= end.lastRepeat) {
         DEBUG_POS << end.incomplete << reRequestCount;
@@ -292,17 +159,17 @@ void MainWindow::loadPhaseEndReply(const QByteArray &buf)
         return;
     }
     reRequestCount = 0;
-    if (phase == 3) {
+    if (phase == LoadPhase::Bands) {
         finishLoad();
         return;
     }
     // The bar catches up with the finished phase before the next limit is set.
-    const int reached = phase == 1 ? 10 : 20;
+    const int reached = phase == LoadPhase::ChannelBlocks ? 10 : 20;
     if (progressValue <= reached) {
         progressTimer->start(10);
         AllData::waitMs(100);
         progressValue = reached;
-        progressLimit = phase == 1 ? 20 : 99;
+        progressLimit = phase == LoadPhase::ChannelBlocks ? 20 : 99;
     }
     progressTimer->start(100);
     requestLoadPhase(phase + 1);
@@ -330,16 +197,9 @@ void MainWindow::finishLoad()
     heartbeatTimer->start(2000);
 }
 
-void MainWindow::resetDoneReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 2) || byteAt(buf, 1) != 0)
-        return;
-    scheduleResetReload();
-}
-
 void MainWindow::reloadAfterReset()
 {
-    requestLoadPhase(1);
+    requestLoadPhase(LoadPhase::ChannelBlocks);
     heartbeatTimer->stop();
     if (progressValue <= 5) {
         progressValue = 5;
@@ -348,18 +208,14 @@ void MainWindow::reloadAfterReset()
     emit sigSetText(loadingText());
 }
 
-void MainWindow::progressReply(const QByteArray &buf)
+void MainWindow::progressReply(int kind, int percent)
 {
-    if (!longEnough(buf, 3))
-        return;
-    const int kind = byteAt(buf, 1);
-    const int percent = byteAt(buf, 2);
-    if ((kind != 0 && kind != 1) || !waitDialog->isVisible())
+    if (!waitDialog->isVisible())
         return;
     emit sigSetLoad(percent);
     if (percent < 100)
         return;
-    if (kind == 0) {
+    if (kind == ProgressKind::Store) {
         if (sceneWindows->isVisible())
             sceneWindows->SetMode(0);
         SetScene(currentScene);
@@ -369,192 +225,10 @@ void MainWindow::progressReply(const QByteArray &buf)
     waitDialog->dialogHide();
 }
 
-void MainWindow::channelBlockReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 16))
-        return;
-    const int channel = byteAt(buf, 1);
-    const bool master = channel == MasterChannel || channel == AllChannels;
-    if (!master && channel >= MasterChannel && channel != Unset) {
-        refuse(channel);
-        return;
-    }
-    const int ch = master ? MasterChannel : channel == Unset ? 0 : channel;
-    ChannelRecord &record = channelData[ch];
-    if (expectedChannelReplies > 0)
-        --expectedChannelReplies;
-
-    if (master)
-        storeMasterLevel(buf);
-    else if (pairSet(buf, 2))
-        record.level = joinedDigits(byteAt(buf, 2), byteAt(buf, 3));
-    if (pairSet(buf, 4))
-        record.delay = uint16_t(pairAt(buf, 4));
-    if (pairSet(buf, 6))
-        record.curve.hpFreq = pairAt(buf, 6);
-    if (pairSet(buf, 10))
-        record.curve.lpFreq = pairAt(buf, 10);
-    storeUnlessUnset(record.curve.hpSlope, buf, 8);
-    storeUnlessUnset(record.curve.hpType, buf, 9);
-    storeUnlessUnset(record.curve.lpSlope, buf, 12);
-    storeUnlessUnset(record.curve.lpType, buf, 13);
-    storeUnlessUnset(record.phase, buf, 14);
-
-    const int muteAndPosition = byteAt(buf, 15);
-    if (muteAndPosition == Unset)
-        return;
-    // Mute bits 2 and 3 leave the mute as it is.
-    const int mute = muteAndPosition >> 6;
-    if (mute < 2)
-        record.mute = uint8_t(mute);
-    if (master)
-        showMasterMute();
-    else
-        onLinkData(1, ch);
-    const int position = muteAndPosition & 0x3F;
-    if (position <= LastPosition)
-        record.position = uint8_t(position);
-}
-
-void MainWindow::storeMasterLevel(const QByteArray &buf)
-{
-    const int high = byteAt(buf, 2);
-    const int low = byteAt(buf, 3);
-    if (high == Unset)
-        return;
-    int &volume = channelData[MasterChannel].level;
-    if (low == Unset) {
-        volume = high;
-        return;
-    }
-    volume = joinedDigits(high, low) / 10;
-    SendingPaused paused(*this);
-    // Only the device's own report moves the fader, and never under the user's hand.
-    if (!masterFaderPressed && byteAt(buf, 0) == 0x02) {
-        ui->verticalSlider_Vol->setValue(volume);
-        ui->lineEdit_Main_Vol->setText(AllData::gainText60(volume));
-        ui->lineEdit_Main_Vol->SetValue(volume, 0);
-    }
-}
-
 void MainWindow::showMasterMute()
 {
     const bool muted = channelData[MasterChannel].mute != 0;
     ui->toolButton_Mute->setStyleSheet(muted ? QString::fromLatin1(MutedStyle) : QString());
     ui->toolButton_Mute->setIcon(
         QIcon(muted ? QStringLiteral(":/prefix/image/mute_ON.png") : QStringLiteral(":/prefix/image/mute_OFF.png")));
-}
-
-void MainWindow::mixBlockReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 2))
-        return;
-    const int group = byteAt(buf, 1);
-    const bool levels = group == 0 || group == 1;
-    if ((levels && !mixGroupFits(buf)) || (group == SourcesGroup && !longEnough(buf, 4)))
-        return;
-    if (expectedMixReplies > 0)
-        --expectedMixReplies;
-    if (levels) {
-        storeMixGroup(buf);
-    } else if (group == SourcesGroup) {
-        mainSource = byteAt(buf, 2);
-        mixSource = byteAt(buf, 3);
-        SendingPaused paused(*this);
-        setMain_Sound(mainSource);
-        setMix_Sound(mixSource);
-    }
-}
-
-void MainWindow::bandReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 3))
-        return;
-    const int channel = byteAt(buf, 1);
-    if (!knownChannel(channel, true))
-        return;
-    const QVector<int> bands = bandsOf(byteAt(buf, 2));
-    if (!longEnough(buf, 3 + 5 * bands.size()))
-        return;
-    if (expectedEqReplies > 0)
-        --expectedEqReplies;
-    if (channel == Unset)
-        return;
-    CurveBlock &curve = channelData[channel].curve;
-    for (int i = 0; i < bands.size(); ++i) {
-        const int first = 3 + 5 * i;
-        const int band = bands.at(i);
-        curve.freq[band] = pairAt(buf, first);
-        curve.qIndex[band] = AllData::deviceQToIndex(pairAt(buf, first + 2));
-        curve.gain[band] = uint8_t(byteAt(buf, first + 4));
-    }
-}
-
-void MainWindow::syncReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 4))
-        return;
-    const int channel = byteAt(buf, 1);
-    if (knownChannel(channel, false))
-        storeUnlessUnset(channelData[channel].sync, buf, 3);
-}
-
-void MainWindow::eqStateReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 4))
-        return;
-    const int channel = byteAt(buf, 1);
-    if (!knownChannel(channel, true) || channel == Unset)
-        return;
-    ChannelRecord &record = channelData[channel];
-    if (byteAt(buf, 2) != Unset) {
-        // The equaliser recovery sped the link up; its last answer ends that.
-        emit sigsetTime(10, 100);
-        record.eqBypass = byteAt(buf, 2);
-    }
-    if (byteAt(buf, 3) != Unset)
-        record.eqMode = byteAt(buf, 3);
-}
-
-void MainWindow::settingsReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 12))
-        return;
-    // Both run their wait modally: the rest of the reply is stored when they return.
-    const int sceneEvent = byteAt(buf, 1);
-    if (sceneEvent < SceneCount)
-        onLoadMode(sceneEvent);
-    else if (sceneEvent >= 40 && sceneEvent < 40 + SceneCount)
-        onSaveMode(sceneEvent - 40, QString());
-
-    const std::pair<int *, int> settings[] = {{&linkMode, 4},   {&gateValue, 5},  {&dynamicBass, 6},
-                                              {&workMode, 7},   {&mainSrcDec, 8}, {&bridgeMode, 11}};
-    for (const auto &setting : settings) {
-        if (byteAt(buf, setting.second) != Unset)
-            *setting.first = byteAt(buf, setting.second);
-    }
-    if (byteAt(buf, 9) == 1) {
-        for (int ch = 0; ch < int(std::size(DefaultPositions)); ++ch)
-            channelData[ch].position = uint8_t(DefaultPositions[ch]);
-    } else if (byteAt(buf, 9) == 2) {
-        for (ChannelRecord &record : channelData)
-            record.position = 0;
-    }
-}
-
-void MainWindow::sceneNameReply(const QByteArray &buf)
-{
-    if (!longEnough(buf, 3))
-        return;
-    const int scene = byteAt(buf, 1);
-    if (scene == Unset)
-        return;
-    if (scene >= SceneCount) {
-        refuse(scene);
-        return;
-    }
-    // The last byte is no part of the name; zero bytes pad it.
-    QByteArray name = buf.mid(2, buf.size() - 3);
-    name.replace('\0', QByteArray());
-    sceneNames[scene] = gbkText(name);
 }

@@ -1,23 +1,27 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QTimer>
 
 namespace {
 
-constexpr int NoReply = 255;
 constexpr int ProgressTickMs = 100;
-constexpr int HeartbeatMs = 2000;
 constexpr int CloseDelayMs = 300;
 constexpr int ClickGuardMs = 1500;
+// The replies each load phase waits for: 16 channels and the master; two mixer groups a channel
+// and the sources; 31 bands of 16 channels.
+constexpr int ChannelPhaseReplies = 17;
+constexpr int MixPhaseReplies = 33;
+constexpr int BandPhaseReplies = 496;
 
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char UpgradeFailedIcon[] = ":/prefix/image/updata_failed.png";
@@ -79,14 +83,14 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
         return;
     // The three load requests say how many replies their phase waits for.
     switch (DataType) {
-    case 1:
-        expectedChannelReplies = 17;
+    case LoadPhase::ChannelBlocks:
+        expectedChannelReplies = ChannelPhaseReplies;
         break;
-    case 2:
-        expectedMixReplies = 33;
+    case LoadPhase::MixBlocks:
+        expectedMixReplies = MixPhaseReplies;
         break;
-    case 3:
-        expectedEqReplies = 496;
+    case LoadPhase::Bands:
+        expectedEqReplies = BandPhaseReplies;
         break;
     default:
         break;
@@ -106,14 +110,7 @@ void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
         if (argument != 255)
             body.append(char(argument));
     }
-    int sum = quint8(body.size());
-    for (char byte : body)
-        sum += quint8(byte);
-    QByteArray frame = QByteArray::fromHex("aaa8");
-    frame.append(char(body.size()));
-    frame.append(body);
-    frame.append(char(sum));
-    emit CommunicationWrite(AllData::replyKey(RID), frame);
+    emit CommunicationWrite(AllData::replyKey(RID), commandFrame(body));
 }
 
 bool MainWindow::acceptConnectClick(const QTime &now)
@@ -165,7 +162,7 @@ void MainWindow::timeProgress()
 
 void MainWindow::timeHeart()
 {
-    SenderData(0, 0x41, 0x40, -1, -1, 255, 255, 255);
+    SenderData(0, Reply::Heartbeat, Command::Heartbeat);
 }
 
 void MainWindow::showWait(const QString &text)
@@ -202,9 +199,15 @@ void MainWindow::showConnectionState(bool connected)
     }
     progressValue = 0;
     progressLimit = 0;
+    enableSceneFileActions(connected);
+    showConnectButton(connected);
+}
+
+void MainWindow::enableSceneFileActions(bool connected)
+{
+    // Only a connected device has scenes to load or save.
     for (QAction *action : {actionLoadScene, actionSaveScene, actionLoadAllScenes, actionSaveAllScenes})
         action->setEnabled(connected);
-    showConnectButton(connected);
 }
 
 void MainWindow::showConnectButton(bool connected)
@@ -216,7 +219,7 @@ void MainWindow::showConnectButton(bool connected)
 void MainWindow::requestLoadPhase(int phase)
 {
     // Only the equaliser phase is acknowledged by its first data reply.
-    SenderData(phase, phase == 3 ? 0x20 : 0xF0, 0xF0, -1, -1, phase, 255);
+    SenderData(phase, phase == LoadPhase::Bands ? Reply::Bands : Reply::PhaseEnd, Command::DataRequest, -1, -1, phase);
 }
 
 void MainWindow::showFailure(const QString &icon, const QString &text)
@@ -257,44 +260,44 @@ void MainWindow::CommunicationCheckout(int Checkout)
 {
     DEBUG_POS << "MainWindow::CommunicationCheckout>>>>" << Checkout;
     switch (Checkout) {
-    case 1:
-    case 3:
-        SenderData(0, 0x70, 0xF0, -1, -1, 0, 255);
+    case LinkStatus::SerialOpened:
+    case LinkStatus::UsbOpened:
+        SenderData(0, Reply::ModelCheck, Command::DataRequest, -1, -1, LoadPhase::ModelCheck);
         heartbeatTimer->stop();
         progressValue = 0;
         progressLimit = 10;
         showWait(loadingText());
         break;
-    case 4:
-    case 5:
+    case LinkStatus::UpdateSerialOpened:
+    case LinkStatus::UpdateUsbOpened:
         sendFirmwareStart();
         break;
-    case -2:
+    case LinkStatus::LinkError:
         emit ThreadClose();
         linkLost(linkText(&LinkTexts::disconnected));
         break;
-    case -3:
+    case LinkStatus::NoAnswer:
         linkLost(linkText(&LinkTexts::notResponding));
         break;
-    case -4:
+    case LinkStatus::UsbFailed:
         linkLost(linkText(&LinkTexts::usbTimeout));
         break;
-    case -5:
+    case LinkStatus::NetworkFailed:
         linkLost(linkText(&LinkTexts::networkTimeout));
         break;
-    case -6:
+    case LinkStatus::SerialFailed:
         linkLost(linkText(&LinkTexts::portTimeout));
         break;
-    case -10:
+    case LinkStatus::DataError:
         linkLost(linkText(&LinkTexts::dataError));
         break;
-    case -7:
+    case LinkStatus::UpdateUsbFailed:
         upgradeLinkFailed(linkText(&LinkTexts::usbTimeout));
         break;
-    case -8:
+    case LinkStatus::UpdateNetworkFailed:
         upgradeLinkFailed(linkText(&LinkTexts::networkTimeout));
         break;
-    case -9:
+    case LinkStatus::UpdateSerialFailed:
         upgradeLinkFailed(linkText(&LinkTexts::portTimeout));
         break;
     default:

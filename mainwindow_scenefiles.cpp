@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
+#include "share/scenefile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -11,20 +13,10 @@
 #include <QSettings>
 #include <QTimer>
 #include <algorithm>
-#include <iterator>
 
 namespace {
 
-constexpr int NoReply = 255;
-constexpr int NoBlock = -1;
-constexpr int BlockBytes = 50;
-constexpr int BlocksPerSlot = 84;
-constexpr int BlocksPerGroup = 4;
-constexpr int HeaderBytes = 3;
-// Reply 0x50: id, slot, group, index and the block's data.
-constexpr int BlockReplyBytes = 4 + BlockBytes;
-// Reply 0x53: id, slot, then group and index as 16-bit numbers.
-constexpr int WrittenReplyBytes = 6;
+constexpr int NoBlock = SceneFile::NoBlock;
 constexpr int DefaultGain = 120;
 
 constexpr int BeginSettleMs = 200;
@@ -36,37 +28,6 @@ constexpr int HeartbeatMs = 2000;
 constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char StoreName[] = "MIROVA";
 constexpr char LastFileKey[] = "lastFilePath";
-
-// What a saved file's name carries of the model, by modelIndex.
-const char *const ModelTokens[] = {"VK300", "VK320", "KV-40M"};
-
-// A file of scene slot 0, or of all seven slots.
-struct SceneFileKind
-{
-    const char *extension;
-    int blocks;
-    char header;
-    int beginMarker;
-    int endMarker;
-};
-
-constexpr SceneFileKind SingleScene{"ktss", BlocksPerSlot, 0x01, 3, 4};
-constexpr SceneFileKind AllScenes{"ktas", 7 * BlocksPerSlot, 0x02, 1, 2};
-
-const SceneFileKind &kindOf(bool allScenes)
-{
-    return allScenes ? AllScenes : SingleScene;
-}
-
-QByteArray headerOf(const SceneFileKind &kind)
-{
-    return QByteArray::fromHex("fd12") + kind.header;
-}
-
-int fileSizeOf(const SceneFileKind &kind)
-{
-    return HeaderBytes + kind.blocks * BlockBytes;
-}
 
 struct FileTexts
 {
@@ -102,16 +63,6 @@ QSettings store()
     return QSettings(QString::fromLatin1(StoreName), QString::fromLatin1(StoreName));
 }
 
-int byteAt(const QByteArray &buf, int index)
-{
-    return quint8(buf.at(index));
-}
-
-int wordAt(const QByteArray &buf, int first)
-{
-    return 256 * byteAt(buf, first) + byteAt(buf, first + 1);
-}
-
 // Only a regular file of the expected size is read at all, so nothing else (a FIFO) can block.
 QByteArray readWholeFile(const QString &path, int size)
 {
@@ -120,11 +71,6 @@ QByteArray readWholeFile(const QString &path, int size)
     if (!info.isFile() || info.size() != size || !file.open(QIODevice::ReadOnly))
         return QByteArray();
     return file.readAll();
-}
-
-bool isRecord(int CH)
-{
-    return CH >= 0 && CH < ChannelRecordCount;
 }
 
 } // namespace
@@ -151,7 +97,7 @@ void MainWindow::onSaveLocal()
 
 QString MainWindow::chooseSceneFile(bool save, bool allScenes)
 {
-    const QString extension = QString::fromLatin1(kindOf(allScenes).extension);
+    const QString extension = QString::fromLatin1(SceneFile::kind(allScenes).extension);
     const QString last = store().value(QString::fromLatin1(LastFileKey)).toString();
     const QFileInfo lastFile(last);
     const QString start =
@@ -165,11 +111,12 @@ QString MainWindow::chooseSceneFile(bool save, bool allScenes)
 QString MainWindow::sceneFileNameFor(const QString &chosen, bool allScenes)
 {
     const QString token =
-        modelIndex >= 0 && modelIndex < int(std::size(ModelTokens)) ? QString::fromLatin1(ModelTokens[modelIndex]) : QString();
+        DeviceModel::isKnown(modelIndex) ? QString::fromLatin1(DeviceModels[modelIndex].token) : QString();
     const int dot = chosen.lastIndexOf(QLatin1Char('.'));
     // A name without a dot is all stem and gets the file kind's extension.
     const QString stem = dot < 0 ? chosen : chosen.left(dot);
-    const QString extension = dot < 0 ? QStringLiteral(".") + QString::fromLatin1(kindOf(allScenes).extension) : chosen.mid(dot);
+    const QString extension =
+        dot < 0 ? QStringLiteral(".") + QString::fromLatin1(SceneFile::kind(allScenes).extension) : chosen.mid(dot);
     if (chosen.contains(token))
         return stem + extension;
     return stem + QLatin1Char('_') + token + extension;
@@ -203,15 +150,15 @@ void MainWindow::loadSceneFile(bool allScenes)
         sceneFileName.clear();
         return;
     }
-    const SceneFileKind &kind = kindOf(allScenes);
+    const SceneFileKind &kind = SceneFile::kind(allScenes);
     beginSceneTransfer(allScenes);
-    transferBlock = data.mid(HeaderBytes);
+    transferBlock = data.mid(SceneFile::HeaderBytes);
     sceneFileName = QFileInfo(chosen).baseName();
     currentScene = NoScene;
     loadTransferRunning = true;
     heartbeatTimer->stop();
     emit sigsetTime(1, 1);
-    SenderData(0, NoReply, 0x90, -1, -1, kind.beginMarker);
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, kind.beginMarker);
     const int serial = transferSerial;
     AllData::waitMs(BeginSettleMs);
     // A link lost meanwhile has ended the transfer.
@@ -226,20 +173,21 @@ void MainWindow::loadSceneFile(bool allScenes)
 
 bool MainWindow::acceptSceneFile(const QString &path, bool allScenes, QByteArray &data)
 {
-    const SceneFileKind &kind = kindOf(allScenes);
-    data = readWholeFile(path, fileSizeOf(kind));
+    data = readWholeFile(path, SceneFile::size(SceneFile::kind(allScenes)));
     DEBUG_POS << "打开的数据大小" << data.size();
-    if (data.size() != fileSizeOf(kind)) {
+    switch (SceneFile::check(data, allScenes)) {
+    case SceneFile::Accepted:
+        return true;
+    case SceneFile::WrongSize:
         showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongSize));
         return false;
-    }
-    if (!data.startsWith(headerOf(kind))) {
+    case SceneFile::WrongHeader:
         if (!allScenes)
             DEBUG_POS << "数据格式不对";
         showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::wrongHeader));
         return false;
     }
-    return true;
+    return false;
 }
 
 void MainWindow::beginSceneTransfer(bool allScenes)
@@ -254,9 +202,9 @@ void MainWindow::sendSceneBlock(int block)
 {
     requestedBlock = block;
     if (saveTransferRunning)
-        SenderData(0, 0x50, 0x51, -1, -1, block);
+        SenderData(0, Reply::SceneBlock, Command::ReadSceneBlock, -1, -1, block);
     else
-        SenderData(0, 0x53, 0x50, -1, -1, block);
+        SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, block);
 }
 
 void MainWindow::sceneBlockReply(const QByteArray &buf)
@@ -265,15 +213,14 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::sceneBlockReply late:" << buf.toHex(' ');
         return;
     }
-    const int block = buf.size() == BlockReplyBytes
-                          ? BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * byteAt(buf, 2) + byteAt(buf, 3)
-                          : NoBlock;
+    const int block = SceneFile::readBlock(buf);
     if (block != requestedBlock) {
         failSceneTransfer(buf);
         return;
     }
+    // The data after id, slot, group and index.
     sceneFileBuffer.append(buf.mid(4));
-    const int total = kindOf(allScenesTransfer).blocks;
+    const int total = SceneFile::kind(allScenesTransfer).blocks;
     if (block == total - 1) {
         finishSceneSave();
         return;
@@ -286,7 +233,8 @@ void MainWindow::sceneBlockReply(const QByteArray &buf)
 void MainWindow::finishSceneSave()
 {
     requestedBlock = NoBlock;
-    const bool written = AllData::writeFile(sceneFilePath, headerOf(kindOf(allScenesTransfer)) + sceneFileBuffer);
+    const QByteArray header = SceneFile::header(SceneFile::kind(allScenesTransfer));
+    const bool written = AllData::writeFile(sceneFilePath, header + sceneFileBuffer);
     sceneFileBuffer.clear();
     const int serial = transferSerial;
     if (waitDialog->isVisible()) {
@@ -313,12 +261,12 @@ void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
         DEBUG_POS << "MainWindow::sceneBlockWrittenReply late:" << buf.toHex(' ');
         return;
     }
-    const SceneFileKind &kind = kindOf(allScenesTransfer);
-    if (buf.size() < WrittenReplyBytes) {
+    const SceneFileKind &kind = SceneFile::kind(allScenesTransfer);
+    const int block = SceneFile::writtenBlock(buf);
+    if (block == NoBlock) {
         failSceneTransfer(buf);
         return;
     }
-    const int block = BlocksPerSlot * byteAt(buf, 1) + BlocksPerGroup * wordAt(buf, 2) + wordAt(buf, 4);
     // The next block is the one after the device's; it must still lie in the file.
     if (!transferBlock.isEmpty() && block + 1 >= kind.blocks) {
         failSceneTransfer(buf);
@@ -339,7 +287,7 @@ void MainWindow::finishSceneLoad()
 {
     requestedBlock = NoBlock;
     emit sigsetTime(10, 100);
-    SenderData(0, NoReply, 0x90, -1, -1, kindOf(allScenesTransfer).endMarker);
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, SceneFile::kind(allScenesTransfer).endMarker);
     progressValue = 20;
     progressLimit = 20;
     const int serial = transferSerial;
@@ -347,7 +295,7 @@ void MainWindow::finishSceneLoad()
     QTimer::singleShot(ReloadMs, this, [this, serial] {
         if (!loadTransferRunning || serial != transferSerial)
             return;
-        requestLoadPhase(1);
+        requestLoadPhase(LoadPhase::ChannelBlocks);
         loadTransferRunning = false;
     });
 }

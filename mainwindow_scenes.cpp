@@ -1,16 +1,16 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
-#include "SHOW/languagetexts.h"
 #include "SHOW/scenewindows.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 namespace {
 
-constexpr int NoReply = 255;
 constexpr int RecallSettleMs = 1000;
 
 struct SceneTexts
@@ -56,7 +56,7 @@ void MainWindow::onLoadMode(int num)
 {
     setEnabled(false);
     const QString text = textOf(&SceneTexts::loading);
-    SenderData(0, NoReply, 0x5A, 30, -1, num);
+    SenderData(0, NoReply, Command::Scene, SceneAction::Recall, -1, num);
     currentScene = num;
     AllData::waitMs(RecallSettleMs);
     // A link lost meanwhile has nothing left to reload.
@@ -64,7 +64,7 @@ void MainWindow::onLoadMode(int num)
         setEnabled(true);
         return;
     }
-    requestLoadPhase(1);
+    requestLoadPhase(LoadPhase::ChannelBlocks);
     heartbeatTimer->stop();
     if (progressValue == 0)
         progressLimit = 10;
@@ -76,10 +76,10 @@ void MainWindow::onSaveMode(int num, const QString &name)
 {
     setEnabled(false);
     if (!name.isEmpty())
-        SenderData(0, NoReply, 0x45, -1, -1, num);
+        SenderData(0, NoReply, Command::SceneName, -1, -1, num);
     currentScene = num;
     SetScene(num);
-    SenderData(0, 0x48, 0x5A, 29, -1, num);
+    SenderData(0, Reply::Progress, Command::Scene, SceneAction::Store, -1, num);
     // Only the device's reports move the bar: no progress timer.
     runSceneWait(textOf(&SceneTexts::saving));
 }
@@ -87,7 +87,7 @@ void MainWindow::onSaveMode(int num, const QString &name)
 void MainWindow::onDeleteMode(int num)
 {
     setEnabled(false);
-    SenderData(0, NoReply, 0x42, 31, -1, num);
+    SenderData(0, NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
     runSceneWait(textOf(&SceneTexts::deleting));
 }
 

@@ -3,9 +3,10 @@
 
 #include "SHOW/channelwindows.h"
 #include "SHOW/heightfonts.h"
-#include "SHOW/languagetexts.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -17,7 +18,7 @@
 namespace {
 
 // The colour that marks each output's curve.
-const char *const CurveColours[16] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
+const char *const CurveColours[OutputCount] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
                                       "133,32,166",  "66,195,226", "218,50,212", "175,219,67",
                                       "228,172,195", "66,141,135", "143,92,40",  "233,229,185",
                                       "128,0,0",     "157,234,178", "118,120,7", "0,0,117"};
@@ -77,7 +78,7 @@ void MainWindow::setTextUI()
         setFixedTexts();
         setRecoverText();
     }
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setTextUI();
     showConnectButton(communication::CommunicationThread::isConnected);
 }
@@ -167,8 +168,8 @@ void MainWindow::SelectLanguage()
     QAction *const actions[LanguageCount] = {actionChineseS, actionChineseT, actionEnglish};
     for (QAction *action : actions)
         action->setChecked(false);
-    if (languageIndex >= 0 && languageIndex < LanguageCount)
-        actions[languageIndex]->setChecked(true);
+    if (QAction *const *action = LanguageText::entry(actions))
+        (*action)->setChecked(true);
 }
 
 void MainWindow::onChinese_S()
@@ -214,7 +215,7 @@ void MainWindow::initFont()
     for (QWidget *widget : titleArea)
         widget->setFont(font);
 
-    for (int ch = 0; ch < 16; ++ch)
+    for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setFontUI();
 }
 
@@ -233,5 +234,5 @@ QList<QWidget *> MainWindow::fontedWidgets() const
 
 QString MainWindow::getColor(int CH)
 {
-    return QString::fromLatin1(CH >= 0 && CH < 16 ? CurveColours[CH] : NoCurveColour);
+    return QString::fromLatin1(isOutput(CH) ? CurveColours[CH] : NoCurveColour);
 }

@@ -6,6 +6,7 @@
 
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 #include "share/typednumbers.h"
 
 #include <QDoubleValidator>
@@ -16,11 +17,6 @@
 
 namespace {
 
-constexpr int DeviceSettingCommand = 0x42;
-constexpr int AttenuationSetting = 23;
-constexpr int GateSetting = 24;
-constexpr int DynamicBassSetting = 25;
-constexpr int NoReply = 255;
 // 255 leaves a place unset; the frame builder takes those settings from the model.
 constexpr int NotGiven = 255;
 constexpr int NoChannel = -1;
@@ -141,7 +137,7 @@ void AdvancedWindows::setTexts()
 // The model already holds the new value: the frame is built from the signal at once.
 void AdvancedWindows::sendSetting(int subCommand, int value)
 {
-    emit sigSenderData(0, NoReply, DeviceSettingCommand, subCommand, NoChannel, value, NotGiven, NotGiven);
+    emit sigSenderData(0, NoReply, Command::DeviceSetting, subCommand, NoChannel, value, NotGiven, NotGiven);
 }
 
 void AdvancedWindows::onValueDec(int, int value, bool stepped)
@@ -151,7 +147,7 @@ void AdvancedWindows::onValueDec(int, int value, bool stepped)
     if (!takeValue(ui->lineEdit_Dec, mainSrcDec, value, MaxAttenuation) || !stepped)
         return;
     showAttenuation();
-    sendSetting(AttenuationSetting);
+    sendSetting(SettingField::MainSourceAttenuation);
 }
 
 void AdvancedWindows::onValueGate(int, int value, bool stepped)
@@ -161,7 +157,7 @@ void AdvancedWindows::onValueGate(int, int value, bool stepped)
         return;
     ui->widget_GateSW->setChecked(gateValue != 0);
     showGate();
-    sendSetting(GateSetting, gateValue);
+    sendSetting(SettingField::GateValue, gateValue);
 }
 
 void AdvancedWindows::on_widget_GateSW_checkedChanged(bool on)
@@ -178,14 +174,14 @@ void AdvancedWindows::on_widget_GateSW_checkedChanged(bool on)
         const QScopedValueRollback<bool> writing(ready, false);
         showGate();
     }
-    sendSetting(GateSetting, gateValue);
+    sendSetting(SettingField::GateValue, gateValue);
 }
 
 void AdvancedWindows::on_widget_DBassSW_checkedChanged(bool on)
 {
     setFocus();
     dynamicBass = on ? 1 : 0;
-    sendSetting(DynamicBassSetting);
+    sendSetting(SettingField::DynamicBass);
 }
 
 void AdvancedWindows::on_lineEdit_Dec_editingFinished()
@@ -197,7 +193,7 @@ void AdvancedWindows::on_lineEdit_Dec_editingFinished()
     mainSrcDec = value;
     showAttenuation();
     ui->lineEdit_Dec->clearFocus();
-    sendSetting(AttenuationSetting);
+    sendSetting(SettingField::MainSourceAttenuation);
 }
 
 void AdvancedWindows::on_toolButton_Close_clicked()
@@ -215,7 +211,7 @@ void AdvancedWindows::on_lineEdit_Gate_editingFinished()
     ui->widget_GateSW->setChecked(true);
     showGate();
     ui->lineEdit_Gate->clearFocus();
-    sendSetting(GateSetting, gateValue);
+    sendSetting(SettingField::GateValue, gateValue);
 }
 
 bool AdvancedWindows::eventFilter(QObject *watched, QEvent *event)

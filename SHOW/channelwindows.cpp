@@ -4,6 +4,7 @@
 #include "SHOW/heightfonts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 #include "share/typednumbers.h"
 
 #include <QAction>
@@ -18,24 +19,8 @@
 
 namespace {
 
-constexpr int OutputCount = 16;
 constexpr int LevelTop = 600;
 constexpr int DelayTop = 20000;
-constexpr int LastPositionCode = 34;
-constexpr int NoReply = 255;
-constexpr int Unchanged = 255;
-
-constexpr int ChannelCommand = 0x01;
-constexpr int SyncCommand = 0x16;
-constexpr int LevelSetting = 0;
-constexpr int MuteSetting = 1;
-constexpr int PhaseSetting = 2;
-constexpr int SyncSetting = 3;
-constexpr int DelaySetting = 4;
-constexpr int PositionSetting = 5;
-// Bits 0 to 5 all set leave the position unchanged; bits 6 and 7 both set leave the mute.
-constexpr int KeepPosition = 63;
-constexpr int KeepMute = 0xC0;
 
 // The parts SigLinkData names.
 constexpr int LevelPart = 0;
@@ -415,7 +400,7 @@ int ChannelWindows::clampDelay(int requested)
 
 void ChannelWindows::sendChannelSetting(int subCommand, int value, int extra)
 {
-    emit sigSenderData(0, NoReply, ChannelCommand, subCommand, channelIndex, value, extra, Unchanged);
+    emit sigSenderData(0, NoReply, Command::Channel, subCommand, channelIndex, value, extra, Unchanged);
 }
 
 void ChannelWindows::applyLevel(int requested)
@@ -447,7 +432,7 @@ void ChannelWindows::unmuteAfterLevelChange()
     record().mute = 0;
     ui->toolButton_Mute->setStyleSheet(QString());
     ui->toolButton_Mute->setIcon(muteIcon(false));
-    sendChannelSetting(MuteSetting, KeepPosition);
+    sendChannelSetting(ChannelField::Mute, KeepPosition);
 }
 
 void ChannelWindows::onValue_Vol(int, int value, bool stepped)
@@ -470,7 +455,7 @@ void ChannelWindows::onValue_Vol(int, int value, bool stepped)
         text.chop(2);
     ui->lineEdit_Vol->setText(text);
     ui->lineEdit_Vol->selectAll();
-    sendChannelSetting(LevelSetting, level);
+    sendChannelSetting(ChannelField::Level, level);
     unmuteAfterLevelChange();
 }
 
@@ -500,7 +485,7 @@ void ChannelWindows::finishDelay()
 {
     ui->lineEdit_Delay->selectAll();
     const int delay = record().delay;
-    sendChannelSetting(DelaySetting, delay / 256, delay % 256);
+    sendChannelSetting(ChannelField::Delay, delay / 256, delay % 256);
 }
 
 void ChannelWindows::onMouseReleaseValue(int value)
@@ -509,7 +494,7 @@ void ChannelWindows::onMouseReleaseValue(int value)
     const int level = record().level;
     ui->lineEdit_Vol->setText(AllData::gainText600(level));
     ui->lineEdit_Vol->SetValue(level, LevelEditId);
-    sendChannelSetting(LevelSetting, level);
+    sendChannelSetting(ChannelField::Level, level);
 }
 
 void ChannelWindows::on_toolButton_CH_clicked()
@@ -521,7 +506,7 @@ void ChannelWindows::on_toolButton_Mute_clicked()
 {
     record().mute = record().mute ? 0 : 1;
     showMute();
-    sendChannelSetting(MuteSetting, record().mute * 64 + KeepPosition);
+    sendChannelSetting(ChannelField::Mute, (record().mute << MuteShift) + KeepPosition);
     invertOtherMembers(&ChannelRecord::mute, MutePart);
 }
 
@@ -529,7 +514,7 @@ void ChannelWindows::on_toolButton_Phaser_clicked()
 {
     record().phase = record().phase ? 0 : 1;
     showPhase();
-    sendChannelSetting(PhaseSetting, record().phase);
+    sendChannelSetting(ChannelField::Phase, record().phase);
     invertOtherMembers(&ChannelRecord::phase, PhasePart);
 }
 
@@ -539,7 +524,7 @@ void ChannelWindows::on_verticalSlider_CH_Vol_valueChanged(int value)
         return;
     applyLevel(value);
     refreshLevelControls();
-    sendChannelSetting(LevelSetting, record().level);
+    sendChannelSetting(ChannelField::Level, record().level);
     unmuteAfterLevelChange();
 }
 
@@ -556,7 +541,7 @@ void ChannelWindows::on_lineEdit_Vol_editingFinished()
         showLevel();
         ui->lineEdit_Vol->selectAll();
     }
-    sendChannelSetting(LevelSetting, record().level);
+    sendChannelSetting(ChannelField::Level, record().level);
     unmuteAfterLevelChange();
 }
 
@@ -575,7 +560,7 @@ void ChannelWindows::on_toolButton_Sync_clicked()
     record().sync = record().sync ? 0 : 1;
     showSync();
     Sync_MaxMin();
-    emit sigSenderData(0, NoReply, SyncCommand, SyncSetting, channelIndex, record().sync, Unchanged, Unchanged);
+    emit sigSenderData(0, NoReply, Command::Sync, SyncField::Member, channelIndex, record().sync, Unchanged, Unchanged);
 }
 
 void ChannelWindows::Sync_MaxMin()
@@ -832,7 +817,7 @@ void ChannelWindows::sizeMuteIcon()
 void ChannelWindows::SetOutMenu(int channel)
 {
     SetOutText(0);
-    for (int code = 1; code <= LastPositionCode; ++code) {
+    for (int code = 1; code <= LastPosition; ++code) {
         SetOutClick(code, false);
         SetOutEnabled(code, 100, true);
     }
@@ -863,7 +848,7 @@ void ChannelWindows::SetOutText(int code)
 
 void ChannelWindows::SetOutClick(int code, bool on)
 {
-    if (code < 1 || code > LastPositionCode) {
+    if (code < 1 || code > LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutClick Error:" << code;
         return;
     }
@@ -874,7 +859,7 @@ void ChannelWindows::SetOutEnabled(int code, int, bool on)
 {
     if (code == 0)
         return;
-    if (code < 0 || code > LastPositionCode) {
+    if (code < 0 || code > LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutEnabled Error:" << code;
         return;
     }
@@ -893,7 +878,7 @@ void ChannelWindows::chooseDesignation(int code)
 {
     record().position = uint8_t(code);
     emit SigOutPut(channelIndex);
-    emit sigSenderData(0, NoReply, ChannelCommand, PositionSetting, channelIndex, code | KeepMute, Unchanged,
+    emit sigSenderData(0, NoReply, Command::Channel, ChannelField::Position, channelIndex, code | KeepMute, Unchanged,
                        Unchanged);
 }
 

@@ -3,6 +3,7 @@
 
 #include "heightfonts.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
 
 #include <QTextCodec>
 
@@ -23,12 +24,6 @@ const RenameTexts Texts[LanguageCount] = {
     {"預設重命名", "取消", "確認", "名字過長"},
     {"Preset rename", "Cancel", "Yes", "Name too long"},
 };
-
-// Null for a language without texts: the dialog then keeps the ones it has.
-const RenameTexts *currentTexts()
-{
-    return languageIndex >= 0 && languageIndex < LanguageCount ? &Texts[languageIndex] : nullptr;
-}
 
 // The device stores scene names in GBK, where a Chinese character takes two bytes.
 int gbkLength(const QString &text)
@@ -67,7 +62,7 @@ void EnterDialog::setName(const QString &name)
 
 void EnterDialog::setLanguageTexts()
 {
-    const RenameTexts *texts = currentTexts();
+    const RenameTexts *texts = currentTexts(Texts);
     if (!texts)
         return;
     setWindowTitle(QString::fromUtf8(texts->title));
@@ -93,7 +88,7 @@ void EnterDialog::on_lineEdit_textChanged(const QString &text)
         ui->pushButton_2->setEnabled(true);
         return;
     }
-    if (const RenameTexts *texts = currentTexts())
+    if (const RenameTexts *texts = currentTexts(Texts))
         ui->label->setText(QString::fromUtf8(texts->tooLong));
     ui->pushButton_2->setEnabled(false);
 }

@@ -6,6 +6,7 @@
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 #include "share/typednumbers.h"
 
 #include <QButtonGroup>
@@ -16,11 +17,7 @@
 
 namespace {
 
-constexpr int MixCommand = 0x10;
-constexpr int HighLevelSubCommand = 22;
-constexpr int OtherInputsSubCommand = 21;
 constexpr int HighLevelInputCount = 10;
-constexpr int NoReply = 255;
 constexpr int Unused = 255;
 constexpr int MaxLevel = 100;
 constexpr int TypedMaximum = 999;
@@ -242,6 +239,6 @@ uint8_t &RemixedView::mixLevel(int input)
 
 void RemixedView::sendLevel(int input)
 {
-    const int subCommand = input < HighLevelInputCount ? HighLevelSubCommand : OtherInputsSubCommand;
-    emit sigSenderData(0, NoReply, MixCommand, subCommand, channel, input, Unused, Unused);
+    const int subCommand = input < HighLevelInputCount ? RoutingField::FirstInputs : RoutingField::OtherInputs;
+    emit sigSenderData(0, NoReply, Command::Routing, subCommand, channel, input, Unused, Unused);
 }

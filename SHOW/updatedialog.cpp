@@ -6,6 +6,7 @@
 #include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/firmwareimage.h"
 #include "share/imageresources.h"
 #include "tipdialog.h"
 #include "waitdialog.h"
@@ -14,14 +15,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTextCodec>
 
 namespace {
 
-constexpr int FillBlockSize = 256;
-constexpr int ChunkSize = 128;
-// The marker and the six bytes after it.
-constexpr int VersionLength = 12;
 constexpr int LinkPeriodMs = 1;
 
 const QString RemindIcon = QStringLiteral("remind.png");
@@ -56,15 +52,6 @@ const DialogTexts dialogTexts[LanguageCount] = {
 QString textOf(const char *const DialogTexts::*text)
 {
     return currentText(dialogTexts, text);
-}
-
-// An image belongs to this model when it holds these bytes anywhere.
-QByteArray modelMarker()
-{
-    const QString model = QStringLiteral("KV-40M");
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    // For these ASCII characters the GBK bytes are the characters themselves.
-    return gbk ? gbk->fromUnicode(model) : model.toLatin1();
 }
 
 } // namespace
@@ -123,7 +110,7 @@ void UpdateDialog::on_lineEdit_address_textChanged(const QString &path)
         ui->label_Ver->setText(textOf(&DialogTexts::openFailed));
         return;
     }
-    buildChunks(data, FillBlockSize);
+    buildChunks(data);
     DEBUG_POS << "文件：" << firmwareImage.toHex().constData();
     showTargetVersion();
 }
@@ -143,32 +130,23 @@ bool UpdateDialog::readImage(const QString &path, QByteArray &data)
     return data.size() <= info.size();
 }
 
-void UpdateDialog::buildChunks(const QByteArray &data, int blockSize)
+void UpdateDialog::buildChunks(const QByteArray &data)
 {
-    firmwareImage = data;
-    firmwareChunks.clear();
-    const int remainder = data.size() % blockSize;
-    if (remainder != 0) {
-        const int fill = blockSize - remainder;
+    const int fill = FirmwareImage::fillFor(data.size());
+    if (fill != 0)
         DEBUG_POS << "补充" << fill << "个0xff数据";
-        firmwareImage.append(fill, char(0xFF));
-    }
-    for (int offset = 0; offset < firmwareImage.size(); offset += ChunkSize)
-        firmwareChunks.append(firmwareImage.mid(offset, ChunkSize));
+    firmwareImage = FirmwareImage::filled(data);
+    firmwareChunks = FirmwareImage::chunks(firmwareImage);
     firmwareSize = firmwareImage.size();
 }
 
 void UpdateDialog::showTargetVersion()
 {
-    const int at = firmwareImage.indexOf(modelMarker());
-    if (at < 0) {
+    QByteArray version;
+    if (!FirmwareImage::targetVersion(firmwareImage, version)) {
         ui->label_Ver->setText(textOf(&DialogTexts::wrongModel));
         return;
     }
-    QByteArray version = firmwareImage.mid(at, VersionLength);
-    const int zero = version.indexOf('\0');
-    if (zero >= 0)
-        version.truncate(zero);
     ui->label_Ver->setText(deviceVersion + textOf(&DialogTexts::updateTo) + QString::fromUtf8(version));
     ui->PB_updata->setEnabled(true);
 }

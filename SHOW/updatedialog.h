@@ -51,7 +51,7 @@ protected:
 private:
     // The whole file, or false when it is no regular file of an acceptable size.
     static bool readImage(const QString &path, QByteArray &data);
-    void buildChunks(const QByteArray &data, int blockSize);
+    void buildChunks(const QByteArray &data);
     void showTargetVersion();
     void showMessage(const QString &icon, const QString &title, const QString &text);
     bool isUpdating() const;

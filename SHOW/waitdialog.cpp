@@ -2,7 +2,7 @@
 #include "ui_waitdialog.h"
 
 #include "heightfonts.h"
-#include "share/alldata.h"
+#include "share/languagetext.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -20,19 +20,7 @@ QString fadedChunk(int periods)
     return QStringLiteral("QProgressBar::chunk{background-color: rgba(0, 160, 230, %1);}").arg(alpha);
 }
 
-QString progressTitle()
-{
-    switch (languageIndex) {
-    case 0:
-        return QStringLiteral("进度");
-    case 1:
-        return QStringLiteral("進度");
-    case 2:
-        return QStringLiteral("Progress bar");
-    default:
-        return QString();
-    }
-}
+const LanguageTexts ProgressTitle{"进度", "進度", "Progress bar"};
 
 } // namespace
 
@@ -105,7 +93,7 @@ void WaitDialog::closeEvent(QCloseEvent *event)
 
 void WaitDialog::showEvent(QShowEvent *event)
 {
-    const QString title = progressTitle();
+    const QString title = LanguageText::of(ProgressTitle);
     if (!title.isEmpty())
         setWindowTitle(title);
     hideTimer->start(StallPeriodMs);

@@ -3,6 +3,7 @@
 #include "comcommunication.h"
 #include "netcommunication.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 #include "usbcommunication.h"
 
 namespace communication {
@@ -22,7 +23,7 @@ bool CommunicationManage::OpenSerial(const QString &portName, int baudRate)
         currentLink = comLink;
         connect(comLink, &ComCommunication::Error, this, &CommunicationManage::EX_Disconnect);
     }
-    return openCurrentLink(1);
+    return openCurrentLink(LinkKind::Serial);
 }
 
 bool CommunicationManage::OpenNet(const QString &host, int port)
@@ -33,7 +34,7 @@ bool CommunicationManage::OpenNet(const QString &host, int port)
         netLink = new NetCommunication(hostName, hostPort);
         currentLink = netLink;
     }
-    return openCurrentLink(2);
+    return openCurrentLink(LinkKind::Network);
 }
 
 bool CommunicationManage::OpenUsb(quint16 vid, quint16 pid)
@@ -43,7 +44,7 @@ bool CommunicationManage::OpenUsb(quint16 vid, quint16 pid)
         currentLink = usbLink;
         connect(usbLink, &usbcommunication::Error, this, &CommunicationManage::EX_Disconnect);
     }
-    return openCurrentLink(3);
+    return openCurrentLink(LinkKind::Usb);
 }
 
 bool CommunicationManage::openCurrentLink(int openState)
@@ -73,7 +74,7 @@ void CommunicationManage::Close()
 
 bool CommunicationManage::isWorking()
 {
-    return IsOpen() && state >= 1 && state <= 3;
+    return IsOpen() && state >= LinkKind::Serial && state <= LinkKind::Usb;
 }
 
 void CommunicationManage::Write(const QByteArray &data)
@@ -99,8 +100,8 @@ void CommunicationManage::setState(int value)
 
 void CommunicationManage::EX_Disconnect()
 {
-    state = -2;
-    emit Exception(-2);
+    state = LinkStatus::LinkError;
+    emit Exception(LinkStatus::LinkError);
 }
 
 } // namespace communication

@@ -3,6 +3,7 @@
 #include "communicationmanage.h"
 #include "netcommunication.h"
 #include "share/debugpos.h"
+#include "share/protocol.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -20,7 +21,8 @@ QList<QByteArray> CommunicationThread::IOWriteList;
 
 namespace {
 
-const QByteArray PollStart = QByteArray::fromHex("aaa80240");
+// The heartbeat's head, length and command: it goes out every two seconds and is not logged.
+const QByteArray PollStart = QByteArray(CommandHead, HeadBytes) + char(2) + char(Command::Heartbeat);
 
 constexpr int UsbReadPeriodMs = 10;
 constexpr int SerialReadPeriodMs = 20;
@@ -43,7 +45,7 @@ CommunicationThread *CommunicationThread::getInstance()
 }
 
 CommunicationThread::CommunicationThread()
-    : frameHead(QByteArray::fromHex("55a8"))
+    : frameHead(ReplyHead, HeadBytes)
 {
     QThread *thread = new QThread;
     moveToThread(thread);
@@ -86,7 +88,7 @@ void CommunicationThread::UsbInit(quint16 VID, quint16 PID)
     DEBUG_POS << "USB通信初始化>>>>>";
     vid = VID;
     pid = PID;
-    openRequested(3, -4);
+    openRequested(LinkKind::Usb, LinkStatus::UsbFailed);
 }
 
 void CommunicationThread::ComInit(const QString &PortName, int BaudRate)
@@ -94,13 +96,13 @@ void CommunicationThread::ComInit(const QString &PortName, int BaudRate)
     DEBUG_POS << "串口通信初始化>>>>>";
     portName = PortName;
     baudRate = BaudRate;
-    openRequested(1, -6);
+    openRequested(LinkKind::Serial, LinkStatus::SerialFailed);
 }
 
 void CommunicationThread::UD_UsbInit()
 {
     DEBUG_POS << "固件更新USB通信初始化>>>>>";
-    openRequested(5, -7);
+    openRequested(LinkKind::UpdateUsb, LinkStatus::UpdateUsbFailed);
 }
 
 void CommunicationThread::UD_ComInit(const QString &PortName, int BaudRate)
@@ -108,7 +110,7 @@ void CommunicationThread::UD_ComInit(const QString &PortName, int BaudRate)
     DEBUG_POS << "固件更新串口通信初始化>>>>>" << PortName << BaudRate;
     portName = PortName;
     baudRate = BaudRate;
-    openRequested(4, -9);
+    openRequested(LinkKind::UpdateSerial, LinkStatus::UpdateSerialFailed);
 }
 
 void CommunicationThread::openRequested(int kind, int failureCode)
@@ -120,7 +122,7 @@ void CommunicationThread::openRequested(int kind, int failureCode)
         return;
     }
     isConnected = true;
-    readTimer->start(kind == 3 ? UsbReadPeriodMs : SerialReadPeriodMs);
+    readTimer->start(kind == LinkKind::Usb ? UsbReadPeriodMs : SerialReadPeriodMs);
     writeTimer->start(WritePeriodMs);
     emit CommunicationCheckout(kind);
 }
@@ -133,15 +135,15 @@ bool CommunicationThread::OpenCommunication()
     connect(communicationManage, &CommunicationManage::Exception, this, &CommunicationThread::CommunicationCheckout,
             Qt::DirectConnection);
     switch (communicationType) {
-    case 3:
+    case LinkKind::Usb:
         return communicationManage->OpenUsb(vid, pid);
-    case 2:
+    case LinkKind::Network:
         return communicationManage->OpenNet(QString::fromLatin1(NetCommunication::DefaultHostName),
                                             NetCommunication::DefaultHostPort);
-    case 1:
-    case 4:
+    case LinkKind::Serial:
+    case LinkKind::UpdateSerial:
         return communicationManage->OpenSerial(portName, baudRate);
-    case 5:
+    case LinkKind::UpdateUsb:
         return communicationManage->Open();
     default:
         return false;
@@ -160,8 +162,9 @@ void CommunicationThread::dropManager()
 
 bool CommunicationThread::isWorking() const
 {
+    // The manager's state is the kind of its open link.
     const int state = communicationManage ? communicationManage->getState() : 0;
-    return state >= 1 && state <= 5;
+    return state >= LinkKind::Serial && state <= LinkKind::UpdateUsb;
 }
 
 void CommunicationThread::setTime(int ms_R, int ms_W)
@@ -278,21 +281,23 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
     const quint8 command = byteAt(incoming, 3);
     int addressBytes = 0;
     switch (command) {
-    case 0xF0: case 0x5A: case 0x45: case 0x46: case 0x50: case 0x51: case 0x90: case 0x23:
+    case Command::DataRequest: case Command::Scene: case Command::SceneName: case Command::FactoryReset:
+    case Command::WriteSceneBlock: case Command::ReadSceneBlock: case Command::SceneFileTransfer:
+    case Command::Firmware:
         return false;
-    case 0x01: case 0x02: case 0x16: case 0x44:
+    case Command::Channel: case Command::ChannelAlso: case Command::Sync: case Command::EqState:
         addressBytes = 1;
         break;
-    case 0x42:
+    case Command::DeviceSetting:
         // Its first setting byte names the scene a delete removes: two deletes are two scenes.
         addressBytes = 1;
         break;
-    case 0x20:
+    case Command::Band:
         addressBytes = 2;
         break;
-    case 0x10: case 0x11:
-        // The source group F1 carries no channel.
-        addressBytes = size > 4 && byteAt(incoming, 4) == 0xF1 ? 1 : 2;
+    case Command::Routing: case Command::RoutingAlso:
+        // The source group carries no channel.
+        addressBytes = size > 4 && byteAt(incoming, 4) == RoutingGroup::Sources ? 1 : 2;
         break;
     default:
         break;
@@ -305,16 +310,16 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
         if (index < firstField) {
             if (a != b)
                 return false;
-        } else if ((a == 0xFF) != (b == 0xFF)) {
+        } else if ((a == Unchanged) != (b == Unchanged)) {
             return false;
         }
     }
-    // Command 0x01 position 15 holds either a mute (bits 7-6 not both set) or a speaker position.
+    // Command::Channel position 15 holds either a mute (bits 7-6 not both set) or a speaker position.
     constexpr int MuteOrPosition = 3 + 15;
-    if ((command == 0x01 || command == 0x02) && size - 1 > MuteOrPosition) {
+    if ((command == Command::Channel || command == Command::ChannelAlso) && size - 1 > MuteOrPosition) {
         const quint8 a = byteAt(queued, MuteOrPosition);
         const quint8 b = byteAt(incoming, MuteOrPosition);
-        if (a != 0xFF && ((a & 0xC0) == 0xC0) != ((b & 0xC0) == 0xC0))
+        if (a != Unchanged && ((a & KeepMute) == KeepMute) != ((b & KeepMute) == KeepMute))
             return false;
     }
     return true;
@@ -351,7 +356,7 @@ void CommunicationThread::resendData()
     retryCount += 1;
     if ((retryCount & 0xFF) > MaxSends) {
         Close();
-        emit CommunicationCheckout(-3);
+        emit CommunicationCheckout(LinkStatus::NoAnswer);
         return;
     }
     communicationManage->Write(currentData);

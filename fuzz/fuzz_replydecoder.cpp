@@ -1,79 +1,56 @@
-// The window's reply decoder fed reply payloads after a load. Input: payloads, each after a
-// byte that gives its length (cut to 127, the most one frame holds), as the link delivers them.
+// The reply decoder fed reply payloads, each after a byte that gives its length (cut to 127, the
+// most one frame holds), as the link delivers them. Every input starts from the same model. Each
+// payload is decoded twice: what a reply writes comes from its bytes alone, so the second time
+// must give the same outcome and leave the model as the first did. The model must stay within
+// what the window can show: position codes, mutes and Q indexes in their ranges.
 #include "fuzzsession.h"
-#include "loadedwindow.h"
+#include "modelsnapshot.h"
 
 #include "share/alldata.h"
+#include "share/protocol.h"
+#include "share/replydecoder.h"
 
-#include <QApplication>
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <iterator>
 
 namespace {
 
 constexpr int MaxPayload = 127;
 
-LoadedWindow *loaded = nullptr;
-
-// The model as the load left it; every input starts from it.
-struct LoadedModel
+void startModel()
 {
-    ChannelRecord channels[ChannelRecordCount];
-    int workMode, bridgeMode, linkMode, mainSource, mixSource, mainSrcDec, gateValue, dynamicBass;
-
-    void take()
-    {
-        std::copy(std::begin(channelData), std::end(channelData), channels);
-        workMode = ::workMode;
-        bridgeMode = ::bridgeMode;
-        linkMode = ::linkMode;
-        mainSource = ::mainSource;
-        mixSource = ::mixSource;
-        mainSrcDec = ::mainSrcDec;
-        gateValue = ::gateValue;
-        dynamicBass = ::dynamicBass;
-    }
-    void restore() const
-    {
-        std::copy(std::begin(channels), std::end(channels), channelData);
-        ::workMode = workMode;
-        ::bridgeMode = bridgeMode;
-        ::linkMode = linkMode;
-        ::mainSource = mainSource;
-        ::mixSource = mixSource;
-        ::mainSrcDec = mainSrcDec;
-        ::gateValue = gateValue;
-        ::dynamicBass = dynamicBass;
-    }
-} loadedModel;
-
-int byteAt(const QByteArray &payload, int index)
-{
-    return index < payload.size() ? quint8(payload.at(index)) : -1;
+    AllData::resetModel();
+    for (ChannelRecord &record : channelData)
+        AllData::setRecordDefaults(record);
+    modelIndex = 2;
+    channelCount = OutputCount;
 }
 
-// Replies that start the device's next exchange (the load's phases, a scene's recall or store,
-// the reload after a reset, the link closed on a wrong model) wait for it in real time, hundreds
-// of milliseconds an input; the model check and the load's end are decoded by every load.
-// Those too short to act are fed.
-bool startsExchange(const QByteArray &payload)
+DecodedReply decode(const QByteArray &payload)
 {
-    const int size = payload.size();
-    const int second = byteAt(payload, 1);
-    switch (byteAt(payload, 0)) {
-    case 0x70:
-        return size >= 5;
-    case 0xF0:
-        return size >= 4 && second >= 1 && second <= 3;
-    case 0x42:
-        return size >= 12 && (second < SceneCount || (second >= 40 && second < 40 + SceneCount));
-    case 0x46:
-        return second == 0;
-    default:
-        return false;
+    const DecodedReply decoded = ReplyDecoder::decode(payload);
+    // The window stores a scene event's settings once its wait returns.
+    if (decoded.followUp == DecodedReply::RecallScene || decoded.followUp == DecodedReply::StoreScene)
+        ReplyDecoder::storeSettings(payload);
+    return decoded;
+}
+
+void checkModel()
+{
+    for (const ChannelRecord &record : channelData) {
+        if (record.position > LastPosition)
+            FuzzSession::fail("a position code past the last");
+        if (record.mute > 1)
+            FuzzSession::fail("a mute other than 0 or 1");
+        const int32_t *q = record.curve.qIndex;
+        if (std::any_of(q, q + BandCount, [](int32_t index) { return index < 0 || index >= BandwidthQCount; }))
+            FuzzSession::fail("a Q index outside the Q table");
     }
+}
+
+void checkOutcome(const DecodedReply &decoded)
+{
+    if ((decoded.shown & DecodedReply::Mute) && !isRecord(decoded.channel))
+        FuzzSession::fail("a mute shown for no record");
 }
 
 } // namespace
@@ -81,32 +58,26 @@ bool startsExchange(const QByteArray &payload)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSession::start(argc, argv);
-    loaded = new LoadedWindow;
-    if (!loaded->start()) {
-        std::fprintf(stderr, "the window did not load from the simulated device\n");
-        std::exit(1);
-    }
-    // Hidden: what an input changes is set into the widgets, not painted.
-    loaded->window().hide();
     FuzzSession::ready();
-    loadedModel.take();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    loadedModel.restore();
+    startModel();
     const QByteArray input = FuzzSession::bytes(data, size);
-    MainWindowProbe &probe = loaded->probe();
     for (int at = 0; at < input.size();) {
         const int length = std::min(quint8(input.at(at)) & MaxPayload, input.size() - at - 1);
         const QByteArray payload = input.mid(at + 1, length);
         at += 1 + length;
-        if (!startsExchange(payload))
-            probe.communicationData(payload);
+        const DecodedReply first = decode(payload);
+        checkOutcome(first);
+        checkModel();
+        const ModelSnapshot once = ModelSnapshot::take();
+        if (!(decode(payload) == first))
+            FuzzSession::fail("a second decoding gave another outcome");
+        if (!ModelSnapshot::take().differenceFrom(once).isEmpty())
+            FuzzSession::fail("a second decoding changed the model again");
     }
-    // What the window sent meanwhile is answered; messages shown are answered and forgotten.
-    QApplication::processEvents();
-    loaded->dialogs().clear();
     return 0;
 }

@@ -32,6 +32,38 @@ const int32_t AllData::geqFrequencies[BandCount] = {
     20, 25, 31, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630,
     800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
 
+void AllData::resetModel()
+{
+    for (ChannelRecord &record : channelData)
+        record = ChannelRecord();
+    languageIndex = 0;
+    modelIndex = 1;
+    channelCount = 10;
+    delayUnit = 0;
+    workMode = 1;
+    bridgeMode = 0;
+    linkMode = 0;
+    mainSource = 4;
+    mixSource = 254;
+    mainSrcDec = 0;
+    gateValue = 60;
+    savedGateValue = 60;
+    dynamicBass = 0;
+    currentScene = NoScene;
+    for (QString &name : sceneNames)
+        name.clear();
+    sceneFileName.clear();
+    deviceModelText.clear();
+    deviceVersion.clear();
+    softwareVersion.clear();
+    isMaxWindow = false;
+    scaleFactor = 1.0f;
+    fontBaseHeight = 0;
+    firmwareChunks.clear();
+    firmwareSize = 0;
+    transferBlock.clear();
+}
+
 void AllData::setRecordDefaults(ChannelRecord &record)
 {
     record.level = 0;

@@ -59,6 +59,16 @@ constexpr int NoScene = 40;
 
 extern ChannelRecord channelData[ChannelRecordCount];
 
+inline bool isRecord(int channel)
+{
+    return channel >= 0 && channel < ChannelRecordCount;
+}
+
+inline CurveBlock &curveOf(int channel)
+{
+    return channelData[channel].curve;
+}
+
 extern int languageIndex;
 extern int modelIndex;
 extern int channelCount;
@@ -183,6 +193,8 @@ public:
 
     // Writes the defaults a record carries before the device reports anything.
     static void setRecordDefaults(ChannelRecord &record);
+    // Every setting global and every record back to the value it has when the program loads.
+    static void resetModel();
 
     // Device integers to display texts and typed values back.
     static float gainToDB(int raw);

@@ -1,13 +1,13 @@
 #include "alldata.h"
 #include "debugpos.h"
+#include "protocol.h"
 
 #include <QTextCodec>
 
 namespace {
 
-constexpr char Unchanged = char(0xFF);
+constexpr char UnchangedByte = char(Unchanged);
 constexpr int SceneNameBytes = 14;
-constexpr int BlockDataBytes = 50;
 
 char low8(int value)
 {
@@ -29,45 +29,45 @@ bool inModel(int number, int count)
     return false;
 }
 
-// Commands 0x01 and 0x02: fourteen fields after the channel, positions counted from the command byte.
+// Command::Channel and ChannelAlso: fourteen fields after the channel, positions counted from the command byte.
 void appendChannelFields(QByteArray &body, int subCommand, int value, int extra)
 {
-    QByteArray fields(14, Unchanged);
+    QByteArray fields(14, UnchangedByte);
     const auto put = [&fields](int position, int byte) { fields[position - 2] = low8(byte); };
     switch (subCommand) {
-    case 0:
+    case ChannelField::Level:
         put(2, value / 10);
         put(3, value % 10);
         break;
-    case 4:
+    case ChannelField::Delay:
         put(4, value);
         put(5, extra);
         break;
-    case 16:
+    case ChannelField::HighPassFrequency:
         put(6, value);
         put(7, extra);
         break;
-    case 14:
+    case ChannelField::HighPassSlope:
         put(8, value);
         break;
-    case 17:
+    case ChannelField::HighPassType:
         put(9, value);
         break;
-    case 15:
+    case ChannelField::LowPassFrequency:
         put(10, value);
         put(11, extra);
         break;
-    case 13:
+    case ChannelField::LowPassSlope:
         put(12, value);
         break;
-    case 18:
+    case ChannelField::LowPassType:
         put(13, value);
         break;
-    case 2:
+    case ChannelField::Phase:
         put(14, value);
         break;
-    case 1:
-    case 5:
+    case ChannelField::Mute:
+    case ChannelField::Position:
         put(15, value);
         break;
     default:
@@ -76,40 +76,40 @@ void appendChannelFields(QByteArray &body, int subCommand, int value, int extra)
     body.append(fields);
 }
 
-// Commands 0x10 and 0x11; false when the channel lies outside the model.
+// Command::Routing and RoutingAlso; false when the channel lies outside the model.
 bool appendRouting(QByteArray &body, int subCommand, int channel, int value)
 {
     switch (subCommand) {
-    case 19:
-        body.append(char(0xF1));
-        if (value == 0) {
+    case RoutingField::Sources:
+        body.append(char(RoutingGroup::Sources));
+        if (value == SourceChoice::Main) {
             body.append(low8(mainSource));
-            body.append(Unchanged);
-        } else if (value == 1) {
-            body.append(Unchanged);
+            body.append(UnchangedByte);
+        } else if (value == SourceChoice::Mix) {
+            body.append(UnchangedByte);
             body.append(low8(mixSource));
         }
         return true;
-    case 22: {
+    case RoutingField::FirstInputs: {
         if (!inModel(channel, ChannelRecordCount))
             return false;
-        body.append(char(0x00));
+        body.append(char(RoutingGroup::FirstInputs));
         body.append(low8(channel));
-        QByteArray levels(10, Unchanged);
+        QByteArray levels(10, UnchangedByte);
         if (value >= 0 && value < 10)
             levels[value] = char(channelData[channel].mix[value]);
         body.append(levels);
         return true;
     }
-    case 21: {
+    case RoutingField::OtherInputs: {
         if (!inModel(channel, ChannelRecordCount))
             return false;
-        body.append(char(0x01));
+        body.append(char(RoutingGroup::OtherInputs));
         body.append(low8(channel));
         // Inputs 13, 14, 15, 16, 11, 12 in this order.
         static constexpr int inputs[6] = {12, 13, 14, 15, 10, 11};
         for (int input : inputs)
-            body.append(input == value ? char(channelData[channel].mix[input]) : Unchanged);
+            body.append(input == value ? char(channelData[channel].mix[input]) : UnchangedByte);
         return true;
     }
     default:
@@ -117,71 +117,71 @@ bool appendRouting(QByteArray &body, int subCommand, int channel, int value)
     }
 }
 
-// Command 0x20; false when the channel or band lies outside the model.
+// Command::Band; false when the channel or band lies outside the model.
 bool appendBand(QByteArray &body, int subCommand, int channel, int band)
 {
-    if (subCommand < 6 || subCommand > 9)
+    if (subCommand < BandField::All || subCommand > BandField::Frequency)
         return true;
     if (!inModel(channel, ChannelRecordCount) || !inModel(band, BandCount))
         return false;
     const CurveBlock &curve = channelData[channel].curve;
     const int q = AllData::qIndexToDeviceQ(curve.qIndex[band]);
-    const bool frequency = subCommand == 6 || subCommand == 9;
-    const bool quality = subCommand == 6 || subCommand == 8;
-    const bool gain = subCommand == 6 || subCommand == 7;
+    const bool frequency = subCommand == BandField::All || subCommand == BandField::Frequency;
+    const bool quality = subCommand == BandField::All || subCommand == BandField::Q;
+    const bool gain = subCommand == BandField::All || subCommand == BandField::Gain;
 
     body.append(low8(channel));
     body.append(low8(band));
     if (frequency)
         appendWord(body, curve.freq[band]);
     else
-        body.append(2, Unchanged);
+        body.append(2, UnchangedByte);
     if (quality)
         appendWord(body, q);
     else
-        body.append(2, Unchanged);
-    body.append(gain ? char(curve.gain[band]) : Unchanged);
+        body.append(2, UnchangedByte);
+    body.append(gain ? char(curve.gain[band]) : UnchangedByte);
     return true;
 }
 
-// Command 0x42: one device setting among eleven places.
+// Command::DeviceSetting: one device setting among eleven places.
 void appendDeviceSetting(QByteArray &body, int subCommand, int value)
 {
     int index = -1;
     int content = value;
     switch (subCommand) {
-    case 31:
+    case SettingField::DeleteScene:
         index = 0;
         break;
-    case 28:
+    case SettingField::LinkMode:
         index = 3;
         break;
-    case 24:
+    case SettingField::GateValue:
         index = 4;
         break;
-    case 25:
+    case SettingField::DynamicBass:
         index = 5;
         content = dynamicBass;
         break;
-    case 27:
+    case SettingField::WorkMode:
         index = 6;
         content = workMode;
         break;
-    case 23:
+    case SettingField::MainSourceAttenuation:
         index = 7;
         content = mainSrcDec;
         break;
-    case 5:
+    case SettingField::OutputPreset:
         index = 8;
         break;
-    case 26:
+    case SettingField::BridgeMode:
         index = 10;
         content = bridgeMode;
         break;
     default:
         return;
     }
-    QByteArray settings(11, Unchanged);
+    QByteArray settings(11, UnchangedByte);
     settings[index] = low8(content);
     body.append(settings);
 }
@@ -196,7 +196,7 @@ QByteArray gbkBytes(const QString &text)
     return gbk->fromUnicode(text);
 }
 
-// Command 0x45; false when the scene lies outside the model.
+// Command::SceneName; false when the scene lies outside the model.
 bool appendSceneName(QByteArray &body, int scene)
 {
     if (!inModel(scene, SceneCount))
@@ -210,22 +210,22 @@ bool appendSceneName(QByteArray &body, int scene)
     return true;
 }
 
-// Commands 0x50 and 0x51: the address of scene block v (84 blocks per scene).
+// Command::WriteSceneBlock and ReadSceneBlock: the address of scene block v.
 void appendBlockAddress(QByteArray &body, int block)
 {
-    body.append(low8(block / 84));
+    body.append(low8(block / BlocksPerSlot));
     body.append(char(0x00));
-    body.append(low8((block / 4) % 21));
+    body.append(low8((block / BlocksPerGroup) % (BlocksPerSlot / BlocksPerGroup)));
     body.append(char(0x00));
-    body.append(low8(block % 4));
+    body.append(low8(block % BlocksPerGroup));
 }
 
 // Takes the next block of scene data off the front of transferBlock, padded with FF.
 void appendTransferData(QByteArray &body)
 {
-    QByteArray data = transferBlock.left(BlockDataBytes);
+    QByteArray data = transferBlock.left(SceneBlockBytes);
     transferBlock.remove(0, data.size());
-    data.append(BlockDataBytes - data.size(), Unchanged);
+    data.append(SceneBlockBytes - data.size(), UnchangedByte);
     body.append(data);
 }
 
@@ -234,72 +234,72 @@ QByteArray frameBody(int command, int subCommand, int channel, int value, int ex
     const QByteArray commandOnly(1, low8(command));
     QByteArray body = commandOnly;
     switch (command) {
-    case 0x01:
-    case 0x02:
-        body.append(channel == MasterChannel ? char(0xF0) : low8(channel));
+    case Command::Channel:
+    case Command::ChannelAlso:
+        body.append(channel == MasterChannel ? char(AllChannels) : low8(channel));
         appendChannelFields(body, subCommand, value, extra);
         break;
-    case 0x10:
-    case 0x11:
+    case Command::Routing:
+    case Command::RoutingAlso:
         if (!appendRouting(body, subCommand, channel, value))
             return commandOnly;
         break;
-    case 0x16:
-        if (subCommand == 3) {
+    case Command::Sync:
+        if (subCommand == SyncField::Member) {
             body.append(low8(channel));
-            body.append(Unchanged);
+            body.append(UnchangedByte);
             body.append(low8(value));
         }
         break;
-    case 0x20:
+    case Command::Band:
         if (!appendBand(body, subCommand, channel, value))
             return commandOnly;
         break;
-    case 0x40:
-        body.append(char(0x02));
+    case Command::Heartbeat:
+        body.append(char(HeartbeatPoll));
         break;
-    case 0x42:
+    case Command::DeviceSetting:
         appendDeviceSetting(body, subCommand, value);
         break;
-    case 0x44:
-        if (subCommand == 10 || subCommand == 12) {
+    case Command::EqState:
+        if (subCommand == EqField::State || subCommand == EqField::Mode) {
             body.append(low8(channel));
-            body.append(subCommand == 10 ? low8(value) : Unchanged);
-            body.append(subCommand == 12 ? low8(value) : Unchanged);
+            body.append(subCommand == EqField::State ? low8(value) : UnchangedByte);
+            body.append(subCommand == EqField::Mode ? low8(value) : UnchangedByte);
         }
         break;
-    case 0x45:
+    case Command::SceneName:
         if (!appendSceneName(body, value))
             return commandOnly;
         break;
-    case 0x46:
+    case Command::FactoryReset:
         body.append(low8(value));
         body.append(low8(extra));
         break;
-    case 0x50:
+    case Command::WriteSceneBlock:
         appendBlockAddress(body, value);
         appendTransferData(body);
         break;
-    case 0x51:
+    case Command::ReadSceneBlock:
         appendBlockAddress(body, value);
         break;
-    case 0x5A:
-        if (subCommand == 30)
+    case Command::Scene:
+        if (subCommand == SceneAction::Recall)
             body.append(low8(value));
-        else if (subCommand == 29)
-            body.append(low8(value + 17));
+        else if (subCommand == SceneAction::Store)
+            body.append(low8(value + StoredSceneOffset));
         break;
-    case 0x90:
+    case Command::SceneFileTransfer:
         body.append(low8(value));
         break;
-    case 0xF0:
+    case Command::DataRequest:
         body.append(low8(value));
-        if (value == 1)
+        if (value == LoadPhase::ChannelBlocks)
             body.append("\xF1\xFF", 2);
-        else if (value == 3)
+        else if (value == LoadPhase::Bands)
             body.append("\xF1\xA0", 2);
         else
-            body.append(2, Unchanged);
+            body.append(2, UnchangedByte);
         break;
     default:
         break;
@@ -311,22 +311,12 @@ QByteArray frameBody(int command, int subCommand, int channel, int value, int ex
 
 QByteArray AllData::buildFrame(int command, int subCommand, int channel, int value, int extra, int)
 {
-    const QByteArray body = frameBody(command, subCommand, channel, value, extra);
-    const char length = low8(body.size());
-    int sum = static_cast<unsigned char>(length);
-    for (char byte : body)
-        sum += static_cast<unsigned char>(byte);
-
-    QByteArray frame("\xAA\xA8", 2);
-    frame.append(length);
-    frame.append(body);
-    frame.append(low8(sum));
-    return frame;
+    return commandFrame(frameBody(command, subCommand, channel, value, extra));
 }
 
 QByteArray AllData::replyKey(int replyId)
 {
-    QByteArray key("\x55\xA8", 2);
+    QByteArray key(ReplyHead, HeadBytes);
     key.append(low8(replyId));
     return key;
 }

@@ -1,5 +1,6 @@
 #include "alldata.h"
 #include "debugpos.h"
+#include "languagetext.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -127,16 +128,9 @@ void fillDelayTexts(QString *texts, int count, double stepMs)
 // The source texts are the translations: no translator is installed.
 QString offText()
 {
-    switch (languageIndex) {
-    case 0:
-        return QCoreApplication::translate("QLabel", "关闭");
-    case 1:
-        return QCoreApplication::translate("QLabel", "關閉");
-    case 2:
-        return QCoreApplication::translate("QLabel", "OFF");
-    default:
-        return QString();
-    }
+    static const LanguageTexts texts{"关闭", "關閉", "OFF"};
+    const char *const *text = LanguageText::entry(texts);
+    return text ? QCoreApplication::translate("QLabel", *text) : QString();
 }
 
 // Scene files: the old file stays whole until the new one is complete.

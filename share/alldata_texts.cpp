@@ -1,6 +1,7 @@
 #include "alldata.h"
 
 #include "debugpos.h"
+#include "languagetext.h"
 
 #include <QSettings>
 
@@ -149,9 +150,9 @@ const QLatin1String configGroup("config");
 
 void AllData::setLanguageTexts()
 {
-    if (languageIndex >= 0 && languageIndex < LanguageCount) {
+    if (LanguageText::known()) {
         for (const SharedText &shared : sharedTexts)
-            *shared.text = QString::fromUtf8(shared.languages[languageIndex]);
+            *shared.text = QString::fromUtf8(*LanguageText::entry(shared.languages));
     } else {
         DEBUG_POS << "AllData::setLanguageTexts Error:" << languageIndex;
     }

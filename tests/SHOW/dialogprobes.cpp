@@ -44,10 +44,8 @@ QStringList ownMethods(const QMetaObject &meta)
 
 void resetDialogGlobals()
 {
-    isMaxWindow = false;
-    scaleFactor = 1.0f;
+    AllData::resetModel();
     fontBaseHeight = 30;
-    languageIndex = 0;
 }
 
 void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,

@@ -24,8 +24,8 @@ int execAnswered(QDialog &dialog, const std::function<void()> &answer);
 // The methods a class adds to its base's meta-object, in order: "signal f(int)", "slot g()".
 QStringList ownMethods(const QMetaObject &meta);
 
-// The globals the dialogs read, as every test starts: main window restored, scale
-// factor 1, base height 30 (labels 18 pixels), Simplified Chinese.
+// The model as the program loads it (main window restored, scale factor 1, Simplified
+// Chinese), with the base height 30 (labels 18 pixels), as every test starts.
 void resetDialogGlobals();
 
 // A mouse event built by hand, as a drag needs: the held buttons travel with it.

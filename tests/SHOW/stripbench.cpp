@@ -40,14 +40,10 @@ StripBench::~StripBench()
 
 void StripBench::resetModel()
 {
+    AllData::resetModel();
     for (ChannelRecord &record : channelData)
         AllData::setRecordDefaults(record);
-    languageIndex = 0;
     AllData::setLanguageTexts();
-    delayUnit = 0;
-    linkMode = 0;
-    bridgeMode = 0;
-    channelCount = 10;
 }
 
 bool StripBench::isReady()

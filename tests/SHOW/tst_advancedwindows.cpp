@@ -140,10 +140,6 @@ void tst_AdvancedWindows::init()
     resetDialogGlobals();
     // English, for the gate's OFF text.
     languageIndex = 2;
-    mainSrcDec = 0;
-    gateValue = 60;
-    savedGateValue = 60;
-    dynamicBass = 0;
 }
 
 void tst_AdvancedWindows::cleanup()

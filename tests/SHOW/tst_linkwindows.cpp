@@ -40,7 +40,6 @@ private:
 void tst_LinkWindows::init()
 {
     resetDialogGlobals();
-    linkMode = 0;
 }
 
 void tst_LinkWindows::cleanup()

@@ -147,9 +147,6 @@ void tst_UpdateDialog::init()
 {
     resetDialogGlobals();
     setLanguage(0);
-    deviceVersion.clear();
-    firmwareChunks.clear();
-    firmwareSize = 0;
     communication::CommunicationThread::isConnected = true;
 }
 

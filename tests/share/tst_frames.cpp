@@ -78,14 +78,7 @@ void tst_Frames::init()
 
 void tst_Frames::cleanup()
 {
-    mainSource = 4;
-    dynamicBass = 0;
-    workMode = 1;
-    mainSrcDec = 0;
-    bridgeMode = 0;
-    for (QString &name : sceneNames)
-        name.clear();
-    transferBlock.clear();
+    AllData::resetModel();
 }
 
 void tst_Frames::buildFrame_data()

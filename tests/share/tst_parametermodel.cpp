@@ -9,20 +9,22 @@ class tst_ParameterModel : public QObject
 private slots:
     void recordsAreZeroWhenProgramLoads();
     void settingsHoldTheirLoadValues();
+    void resetModelGivesBackTheLoadValues();
     void curveBlockIsOneRunOfWordsInsideTheRecord();
     void defaultsDescribeAChannelBeforeDeviceData();
     void defaultsKeepRememberedMixLevels();
 };
 
-void tst_ParameterModel::recordsAreZeroWhenProgramLoads()
+namespace {
+
+void verifyRecordsAreZero()
 {
     const auto *bytes = reinterpret_cast<const unsigned char *>(channelData);
     for (size_t i = 0; i < sizeof(channelData); ++i)
         QCOMPARE(int(bytes[i]), 0);
-    QCOMPARE(int(sizeof(channelData)), ChannelRecordCount * 400);
 }
 
-void tst_ParameterModel::settingsHoldTheirLoadValues()
+void verifySettingsHoldTheirLoadValues()
 {
     QCOMPARE(languageIndex, 0);
     QCOMPARE(modelIndex, 1);
@@ -47,6 +49,43 @@ void tst_ParameterModel::settingsHoldTheirLoadValues()
     QCOMPARE(fontBaseHeight, 0);
     QVERIFY(firmwareChunks.isEmpty() && transferBlock.isEmpty());
     QCOMPARE(firmwareSize, 0);
+}
+
+} // namespace
+
+void tst_ParameterModel::recordsAreZeroWhenProgramLoads()
+{
+    verifyRecordsAreZero();
+    QCOMPARE(int(sizeof(channelData)), ChannelRecordCount * 400);
+}
+
+void tst_ParameterModel::settingsHoldTheirLoadValues()
+{
+    verifySettingsHoldTheirLoadValues();
+}
+
+void tst_ParameterModel::resetModelGivesBackTheLoadValues()
+{
+    for (ChannelRecord &record : channelData) {
+        AllData::setRecordDefaults(record);
+        record.mixSaved[3] = 7;
+    }
+    languageIndex = modelIndex = channelCount = delayUnit = workMode = bridgeMode = linkMode = 2;
+    mainSource = mixSource = mainSrcDec = gateValue = savedGateValue = dynamicBass = currentScene = 3;
+    for (QString &name : sceneNames)
+        name = QStringLiteral("name");
+    sceneFileName = deviceModelText = deviceVersion = softwareVersion = QStringLiteral("text");
+    isMaxWindow = true;
+    scaleFactor = 2.0f;
+    fontBaseHeight = 30;
+    firmwareChunks = {QByteArray(128, '\1')};
+    firmwareSize = 128;
+    transferBlock = QByteArray(50, '\2');
+
+    AllData::resetModel();
+
+    verifyRecordsAreZero();
+    verifySettingsHoldTheirLoadValues();
 }
 
 void tst_ParameterModel::curveBlockIsOneRunOfWordsInsideTheRecord()

@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "mainwindowprobe.h"
 #include "modaldialogs.h"
+#include "modelsnapshot.h"
 #include "testenvironment.h"
 
 #include "SHOW/waitdialog.h"
@@ -10,8 +11,9 @@
 #include <QElapsedTimer>
 #include <QTextCodec>
 #include <QTimer>
-#include <cstring>
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -41,44 +43,26 @@ QByteArray gbk(const QString &text)
     return QTextCodec::codecForName("GBK")->fromUnicode(text);
 }
 
-// Everything a reply can write, to compare before and after.
-struct Model
+// Everything a reply can write, and the load's counters.
+struct Model : ModelSnapshot
 {
-    ChannelRecord records[ChannelRecordCount];
-    int settings[8];
-    QString names[SceneCount];
-    QString deviceVersion;
-    QString deviceModelText;
     int counters[4];
 
     static Model take(const MainWindowProbe &probe)
     {
         Model model;
-        std::memcpy(static_cast<void *>(model.records), channelData, sizeof channelData);
-        const int settings[8] = {linkMode, gateValue, dynamicBass, workMode, mainSrcDec, bridgeMode, mainSource, mixSource};
-        std::copy(std::begin(settings), std::end(settings), model.settings);
-        std::copy(std::begin(sceneNames), std::end(sceneNames), model.names);
-        model.deviceVersion = ::deviceVersion;
-        model.deviceModelText = ::deviceModelText;
+        static_cast<ModelSnapshot &>(model) = ModelSnapshot::take();
         const int counters[4] = {probe.expectedChannelReplies(), probe.expectedMixReplies(), probe.expectedEqReplies(),
                                  probe.reRequestCount()};
         std::copy(std::begin(counters), std::end(counters), model.counters);
         return model;
     }
 
-    // The first part that differs, or nothing.
     QString differenceFrom(const Model &other) const
     {
-        for (int ch = 0; ch < ChannelRecordCount; ++ch) {
-            if (std::memcmp(&records[ch], &other.records[ch], sizeof(ChannelRecord)) != 0)
-                return QStringLiteral("record %1").arg(ch);
-        }
-        if (!std::equal(std::begin(settings), std::end(settings), other.settings))
-            return QStringLiteral("settings");
-        if (!std::equal(std::begin(names), std::end(names), other.names))
-            return QStringLiteral("scene names");
-        if (deviceVersion != other.deviceVersion || deviceModelText != other.deviceModelText)
-            return QStringLiteral("device texts");
+        const QString difference = ModelSnapshot::differenceFrom(other);
+        if (!difference.isEmpty())
+            return difference;
         if (!std::equal(std::begin(counters), std::end(counters), other.counters))
             return QStringLiteral("counters");
         return QString();

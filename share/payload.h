@@ -1,0 +1,34 @@
+#ifndef PAYLOAD_H
+#define PAYLOAD_H
+
+#include <QByteArray>
+
+// A reply payload as the link delivers it, the reply id first, two-byte numbers big-endian.
+// A handler asks holds() for the length its layout needs before it reads.
+class Payload
+{
+public:
+    explicit Payload(const QByteArray &bytes)
+        : m_bytes(bytes)
+    {
+    }
+
+    const QByteArray &bytes() const { return m_bytes; }
+    int size() const { return m_bytes.size(); }
+    int id() const { return byte(0); }
+    // A byte past the end reads as Unchanged, which leaves a setting as it is.
+    int byte(int index) const;
+    int word(int first) const;
+    // Whether a byte, or both bytes of a word, carry a value.
+    bool isSet(int index) const;
+    bool wordSet(int first) const;
+    // False, with the decoder's error line, for a payload shorter than `length`.
+    bool holds(int length) const;
+    // The decoder's error line for a device byte that would index the model wrongly; false.
+    static bool refuse(int value);
+
+private:
+    QByteArray m_bytes;
+};
+
+#endif // PAYLOAD_H
