@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTime>
 #include <cstring>
 
 using communication::CommunicationThread;
@@ -173,7 +174,9 @@ void tst_MainWindowLoadFailures::aClickWhileConnectedDisconnectsWithoutAMessage(
     QVERIFY(clock.elapsed() >= 300);
     QCOMPARE(HidApiDouble::openDevices(), 0);
 
-    // Too soon after the last click: nothing happens.
+    // Too soon after the last click: nothing happens. The last click is set half a second back,
+    // as the close may have taken longer than the guard on a busy machine.
+    w.probe().lastConnectClickTime() = QTime::currentTime().addMSecs(-500);
     w.ui().toolButton_Connect->click();
     QCoreApplication::processEvents();
     QVERIFY(starts.isEmpty());
