@@ -561,7 +561,10 @@ def write_property(parent, prop):
 
 def design_settings(widget, used):
     """The widget's properties with its design texts, in Designer's order."""
-    settings = [s for s in widget.settings if s.kind != "entries"]
+    # An explicitly empty style sheet is the same as none, but uic's call to set it restyles the
+    # widget under its parents' sheets: the file leaves those out.
+    settings = [s for s in widget.settings
+                if s.kind != "entries" and not (s.kind == "stylestring" and not s.value)]
     if widget.name in TEXTS:
         used.add(widget.name)
         settings.append(Prop("text", "string", TEXTS[widget.name]))
