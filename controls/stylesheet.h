@@ -5,7 +5,7 @@ class QString;
 class QWidget;
 
 // Qt's QWidget::setStyleSheet does not compare: even the sheet a widget already has makes Qt
-// restyle the widget and everything below it. The sheets set while the program runs go through
+// restyle the widget and everything below it. Sheets that change while the program runs go through
 // here. No sheet of the program selects on a dynamic property, so none needs that restyle.
 namespace StyleSheet {
 
