@@ -12,6 +12,7 @@
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
 #include "communication/serialportlist.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/loger.h"
@@ -461,6 +462,6 @@ void MainWindow::showCurveButton(int CH)
         painter.fillRect(icon.rect(), curveColour(colour));
     }
     button->setIcon(QIcon(icon));
-    button->setStyleSheet(shown ? QStringLiteral("color: rgb(%1);").arg(colour)
-                                : QStringLiteral("color: rgb(255,255,255);"));
+    StyleSheet::set(button, shown ? QStringLiteral("color: rgb(%1);").arg(colour)
+                                  : QStringLiteral("color: rgb(255,255,255);"));
 }

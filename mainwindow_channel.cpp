@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "ui_mainwindow.h"
 
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/protocol.h"
@@ -41,12 +42,10 @@ void MainWindow::init(int CH)
         SetStyleCH(i, false);
     }
     SetStyleCH(CH, true);
-    ui->toolButton_Link->setStyleSheet(QString());
-    if (linkMode != 0) {
+    // Blue whether or not this channel has a partner: the link itself is on.
+    StyleSheet::set(ui->toolButton_Link, linkMode != 0 ? activeButtonStyle() : QString());
+    if (linkMode != 0)
         markLinkedPartner(CH);
-        // Blue whether or not this channel has a partner: the link itself is on.
-        ui->toolButton_Link->setStyleSheet(activeButtonStyle());
-    }
     ui->widget_CH2->SetBridge(bridgeMode != 0);
     ui->verticalSlider_Vol->setValue(masterVolume());
     showMasterLevel(masterVolume());

@@ -2,6 +2,7 @@
 #include "ui_mainwindow.h"
 
 #include "SHOW/tipdialog.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
@@ -164,7 +165,7 @@ void MainWindow::UpDataEQ_G(int band)
     // The fader's own slot finds the record unchanged and sends nothing.
     getQSliderObj(band)->setValue(gain);
     edit->setText(QString::number(double(AllData::gainToDB(gain)), 'f', 1));
-    getButtonNum_Obj(band)->setStyleSheet(gain == FlatGain ? QString() : QString::fromLatin1(BandMarkedStyle));
+    StyleSheet::set(getButtonNum_Obj(band), gain == FlatGain ? QString() : QString::fromLatin1(BandMarkedStyle));
     mirrorToPartner([band, gain](ChannelRecord &partner) { partner.curve.gain[band] = gain; });
     showRecoverButton();
     edit->SetValue(gain, band);
@@ -194,7 +195,7 @@ void MainWindow::setRecoverText()
 void MainWindow::showRecoverButton()
 {
     setRecoverText();
-    ui->toolButton_PEQ_Recover->setStyleSheet(bandsFlat() ? QString() : activeButtonStyle());
+    StyleSheet::set(ui->toolButton_PEQ_Recover, bandsFlat() ? QString() : activeButtonStyle());
 }
 
 void MainWindow::showEqModeLook(int mode)
@@ -202,11 +203,13 @@ void MainWindow::showEqModeLook(int mode)
     if (mode != 0 && mode != 1)
         return;
     const bool graphic = mode == 1;
-    ui->toolButton_PEQ_GEQ->setStyleSheet(graphic ? activeButtonStyle() : QString());
+    StyleSheet::set(ui->toolButton_PEQ_GEQ, graphic ? activeButtonStyle() : QString());
     // A graphic equaliser has fixed bands: only the gains are free.
     for (int band = 0; band < BandCount; ++band) {
         for (DLineEdit *edit : {getEdit_Q_Obj(band), getEdit_F_Obj(band)}) {
             edit->setEnabled(!graphic);
+            // Restyled even when the sheet stays the same: without it the scene dialog's first
+            // showing lays its buttons out a pixel differently (found by comparing pictures).
             edit->setStyleSheet(graphic ? QString::fromLatin1(FixedEditStyle) : QString());
         }
     }

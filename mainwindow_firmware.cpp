@@ -4,6 +4,7 @@
 #include "SHOW/tipdialog.h"
 #include "SHOW/updatedialog.h"
 #include "SHOW/waitdialog.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/firmwareimage.h"
@@ -169,6 +170,6 @@ void MainWindow::onTimeoutFlash()
         flashTimer->stop();
         return;
     }
-    ui->pushButton_Mode->setStyleSheet(flashCount % 2 ? QString() : QString::fromLatin1(FlashStyle));
+    StyleSheet::set(ui->pushButton_Mode, flashCount % 2 ? QString() : QString::fromLatin1(FlashStyle));
     ++flashCount;
 }

@@ -7,6 +7,7 @@
 #include "SHOW/remixedwindows.h"
 #include "SHOW/tipdialog.h"
 #include "communication/communicationthread.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/languagetext.h"
 #include "share/protocol.h"
@@ -107,11 +108,11 @@ void MainWindow::on_pushButton_Max_clicked()
     }
     const QString faderStyle = maximise ? MaximisedFaderStyle : QString();
     const int bandButton = maximise ? MaximisedBandButton : NormalBandButton;
-    ui->verticalSlider_Vol->setStyleSheet(faderStyle);
+    StyleSheet::set(ui->verticalSlider_Vol, faderStyle);
     for (int band = 0; band < BandCount; ++band) {
-        getQSliderObj(band)->setStyleSheet(faderStyle);
+        StyleSheet::set(getQSliderObj(band), faderStyle);
         getButtonNum_Obj(band)->setFixedSize(bandButton, bandButton);
-        getEQnumWidObj(band)->setStyleSheet(maximise ? MaximisedBandStyle : QString());
+        StyleSheet::set(getEQnumWidObj(band), maximise ? MaximisedBandStyle : QString());
     }
     // The sizes below are read from the layout at the new window size.
     AllData::waitMs(LayoutSettleMs);

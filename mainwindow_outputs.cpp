@@ -4,6 +4,7 @@
 #include "SHOW/channelwindows.h"
 #include "SHOW/linkwindows.h"
 #include "SHOW/tipdialog.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
@@ -188,7 +189,7 @@ void MainWindow::sendDeviceSetting(int subCommand, int value)
 void MainWindow::switchLinkOff()
 {
     linkMode = 0;
-    ui->toolButton_Link->setStyleSheet(QString());
+    StyleSheet::set(ui->toolButton_Link, QString());
     sendDeviceSetting(SettingField::LinkMode, 0);
     init(currentCH);
 }
@@ -238,7 +239,7 @@ void MainWindow::on_toolButton_Link_clicked()
         init(currentCH);
         return;
     }
-    ui->toolButton_Link->setStyleSheet(activeButtonStyle());
+    StyleSheet::set(ui->toolButton_Link, activeButtonStyle());
     if (copyLinkedPairs()) {
         sendDeviceSetting(SettingField::LinkMode, linkMode);
         init(currentCH);
@@ -247,7 +248,7 @@ void MainWindow::on_toolButton_Link_clicked()
     tipDialog->setTip(1, QString::fromLatin1(RemindIcon), textPrompt, currentText(outputMessages, &OutputMessages::noPair),
                       textOK, QString(), QString());
     tipDialog->exec();
-    ui->toolButton_Link->setStyleSheet(QString());
+    StyleSheet::set(ui->toolButton_Link, QString());
     linkMode = 0;
 }
 
@@ -304,15 +305,13 @@ void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
 void MainWindow::setMain_Sound(int num)
 {
     DComboBox *mix = ui->comboBox_Mix_Sound;
-    mix->setStyleSheet(QString());
-    for (int item = 0; item < mix->count(); ++item)
-        mix->SetDisable(item, false);
     const int item = sourceItem(num, MainSourceItems);
+    StyleSheet::set(mix, item >= 0 && mixSource == num ? QString::fromLatin1(SameSourceStyle) : QString());
+    for (int entry = 0; entry < mix->count(); ++entry)
+        mix->SetDisable(entry, false);
     if (item < 0)
         return;
     ui->comboBox_Main_Sound->setCurrentIndex(item);
-    if (mixSource == num)
-        mix->setStyleSheet(QString::fromLatin1(SameSourceStyle));
     // Optical and coaxial share one input: never both at once.
     if (num == OpticalCode)
         mix->SetDisable(CoaxialItem, true);
@@ -324,19 +323,19 @@ void MainWindow::setMix_Sound(int num)
 {
     DComboBox *mix = ui->comboBox_Mix_Sound;
     DComboBox *main = ui->comboBox_Main_Sound;
-    mix->setStyleSheet(QString());
-    for (int item = 0; item < main->count(); ++item)
-        main->SetDisable(item, false);
-    if (num == SourceCodes[MixOffItem]) {
+    const bool mixOff = num == SourceCodes[MixOffItem];
+    const int item = sourceItem(num, MainSourceItems);
+    const bool same = !mixOff && item >= 0 && mainSource == num;
+    StyleSheet::set(mix, same ? QString::fromLatin1(SameSourceStyle) : QString());
+    for (int entry = 0; entry < main->count(); ++entry)
+        main->SetDisable(entry, false);
+    if (mixOff) {
         mix->setCurrentIndex(MixOffItem);
         return;
     }
-    const int item = sourceItem(num, MainSourceItems);
     if (item < 0)
         return;
     mix->setCurrentIndex(item);
-    if (mainSource == num)
-        mix->setStyleSheet(QString::fromLatin1(SameSourceStyle));
     if (num == OpticalCode)
         main->SetDisable(CoaxialItem, true);
     if (num == CoaxialCode)

@@ -3,6 +3,7 @@
 
 #include "SHOW/scenewindows.h"
 #include "SHOW/waitdialog.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
@@ -228,7 +229,7 @@ void MainWindow::progressReply(int kind, int percent)
 void MainWindow::showMasterMute()
 {
     const bool muted = channelData[MasterChannel].mute != 0;
-    ui->toolButton_Mute->setStyleSheet(muted ? QString::fromLatin1(MutedStyle) : QString());
+    StyleSheet::set(ui->toolButton_Mute, muted ? QString::fromLatin1(MutedStyle) : QString());
     ui->toolButton_Mute->setIcon(
         QIcon(muted ? QStringLiteral(":/prefix/image/mute_ON.png") : QStringLiteral(":/prefix/image/mute_OFF.png")));
 }

@@ -4,6 +4,7 @@
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
@@ -212,7 +213,7 @@ void MainWindow::enableSceneFileActions(bool connected)
 
 void MainWindow::showConnectButton(bool connected)
 {
-    ui->toolButton_Connect->setStyleSheet(connected ? QString::fromLatin1(ConnectedStyle) : QString());
+    StyleSheet::set(ui->toolButton_Connect, connected ? QString::fromLatin1(ConnectedStyle) : QString());
     ui->toolButton_Connect->setText(linkText(connected ? &LinkTexts::connected : &LinkTexts::notConnected));
 }
 

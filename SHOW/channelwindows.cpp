@@ -2,6 +2,7 @@
 #include "ui_channelwindows.h"
 
 #include "SHOW/heightfonts.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/protocol.h"
@@ -430,7 +431,7 @@ void ChannelWindows::unmuteAfterLevelChange()
     if (!record().mute)
         return;
     record().mute = 0;
-    ui->toolButton_Mute->setStyleSheet(QString());
+    StyleSheet::set(ui->toolButton_Mute, QString());
     ui->toolButton_Mute->setIcon(muteIcon(false));
     sendChannelSetting(ChannelField::Mute, KeepPosition);
 }
@@ -737,7 +738,7 @@ void ChannelWindows::setDelayUnit()
 
 void ChannelWindows::SetSelected(bool selected)
 {
-    ui->toolButton_CH->setStyleSheet(selected ? SelectedLook : QString());
+    StyleSheet::set(ui->toolButton_CH, selected ? SelectedLook : QString());
 }
 
 void ChannelWindows::SetLineEditFocus(int id)
@@ -751,7 +752,7 @@ void ChannelWindows::SetLineEditFocus(int id)
 
 void ChannelWindows::SetMaxStyle(bool maximised)
 {
-    ui->verticalSlider_CH_Vol->setStyleSheet(maximised ? MaximisedFaderLook : QString());
+    StyleSheet::set(ui->verticalSlider_CH_Vol, maximised ? MaximisedFaderLook : QString());
 }
 
 void ChannelWindows::SetBridge(bool bridged)
@@ -763,8 +764,8 @@ void ChannelWindows::SetBridge(bool bridged)
         control->setEnabled(!bridged);
     const bool menuOff = bridged || linkMode != 0;
     ui->pushButton_Menu->setEnabled(!menuOff);
-    ui->pushButton_Menu->setStyleSheet(menuOff ? BridgeOffLook : QString());
-    ui->widget_main->setStyleSheet(bridged ? BridgedBody : NormalBody);
+    StyleSheet::set(ui->pushButton_Menu, menuOff ? BridgeOffLook : QString());
+    StyleSheet::set(ui->widget_main, bridged ? BridgedBody : NormalBody);
 }
 
 void ChannelWindows::showDelay()
@@ -781,7 +782,7 @@ void ChannelWindows::showDelayUnit()
 void ChannelWindows::showMute()
 {
     const bool muted = record().mute != 0;
-    ui->toolButton_Mute->setStyleSheet(muted ? MuteLook : QString());
+    StyleSheet::set(ui->toolButton_Mute, muted ? MuteLook : QString());
     ui->toolButton_Mute->setIcon(muteIcon(muted));
 }
 
@@ -793,19 +794,19 @@ void ChannelWindows::showPhaseText()
 void ChannelWindows::showPhase()
 {
     showPhaseText();
-    ui->toolButton_Phaser->setStyleSheet(record().phase ? ActiveLook : QString());
+    StyleSheet::set(ui->toolButton_Phaser, record().phase ? ActiveLook : QString());
 }
 
 void ChannelWindows::showSync()
 {
-    ui->toolButton_Sync->setStyleSheet(record().sync ? ActiveLook : QString());
+    StyleSheet::set(ui->toolButton_Sync, record().sync ? ActiveLook : QString());
 }
 
 void ChannelWindows::showMenuButton()
 {
     const bool linked = linkMode != 0;
     ui->pushButton_Menu->setEnabled(!linked);
-    ui->pushButton_Menu->setStyleSheet(linked ? MenuOffLook : QString());
+    StyleSheet::set(ui->pushButton_Menu, linked ? MenuOffLook : QString());
 }
 
 void ChannelWindows::sizeMuteIcon()

@@ -1,6 +1,7 @@
 #include "linkwindows.h"
 #include "ui_linkwindows.h"
 
+#include "controls/stylesheet.h"
 #include "heightfonts.h"
 #include "languagetexts.h"
 #include "share/alldata.h"
@@ -68,8 +69,8 @@ void LinkWindows::setTexts()
 void LinkWindows::choose(int chosen)
 {
     direction = chosen;
-    ui->toolButton_ToR->setStyleSheet(chosen == LeftToRight ? ChosenStyle : QString());
-    ui->toolButton_ToL->setStyleSheet(chosen == RightToLeft ? ChosenStyle : QString());
+    StyleSheet::set(ui->toolButton_ToR, chosen == LeftToRight ? ChosenStyle : QString());
+    StyleSheet::set(ui->toolButton_ToL, chosen == RightToLeft ? ChosenStyle : QString());
 }
 
 void LinkWindows::on_toolButton_ToR_clicked()

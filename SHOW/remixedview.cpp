@@ -4,6 +4,7 @@
 #include "SHOW/dialogframe.h"
 #include "SHOW/heightfonts.h"
 #include "controls/dlineedit.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/protocol.h"
@@ -162,7 +163,7 @@ void RemixedView::SetLevelStyle(int input, int level)
     if (!edit)
         return;
     edit->setText(QString::number(level));
-    getButtonObj(input)->setStyleSheet(level > 0 ? LitButtonStyle : QString());
+    StyleSheet::set(getButtonObj(input), level > 0 ? LitButtonStyle : QString());
 }
 
 void RemixedView::SetLineEditValue(int level, int input)

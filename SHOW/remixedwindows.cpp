@@ -4,6 +4,7 @@
 #include "SHOW/heightfonts.h"
 #include "SHOW/languagetexts.h"
 #include "SHOW/remixedview.h"
+#include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 
@@ -198,11 +199,11 @@ void RemixedWindows::alignNames()
 
 void RemixedWindows::markMainSource()
 {
-    for (int index = 0; index < ViewCount; ++index)
-        getLabelObj(index)->setStyleSheet(QString());
     const InputRange marked = mainSourceInputs(mainSource);
-    for (int index = marked.first; index < marked.first + marked.count; ++index)
-        getLabelObj(index)->setStyleSheet(MarkedStyle);
+    for (int index = 0; index < ViewCount; ++index) {
+        const bool isMarked = index >= marked.first && index < marked.first + marked.count;
+        StyleSheet::set(getLabelObj(index), isMarked ? MarkedStyle : QString());
+    }
 }
 
 void RemixedWindows::setTexts()

@@ -2,6 +2,7 @@
 #include "ui_scenewindows.h"
 
 #include "communication/communicationthread.h"
+#include "controls/stylesheet.h"
 #include "enterdialog.h"
 #include "heightfonts.h"
 #include "languagetexts.h"
@@ -110,18 +111,16 @@ void SceneWindows::SetMode(int mode)
 {
     saveMode = mode != 0;
     setTextUI();
+    // Without a current scene the earlier selection stays, unframed.
+    if (isSlot(currentScene))
+        selectedScene = currentScene;
+    const int framed = isSlot(currentScene) && !saveMode ? currentScene : -1;
     for (int index = 0; index < SceneCount; ++index) {
         QToolButton *button = getButtonObj(index);
         const bool named = !sceneNames[index].isEmpty();
         button->setText(named ? sceneNames[index] : textOf(&DialogTexts::emptySlot));
         button->setEnabled(named || saveMode);
-        button->setStyleSheet(QString());
-    }
-    // Without a current scene the earlier selection stays, unframed.
-    if (isSlot(currentScene)) {
-        selectedScene = currentScene;
-        if (!saveMode)
-            getButtonObj(currentScene)->setStyleSheet(CurrentSceneFrame);
+        StyleSheet::set(button, index == framed ? CurrentSceneFrame : QString());
     }
 }
 
@@ -137,9 +136,9 @@ void SceneWindows::setTextUI()
 
 void SceneWindows::onSelectModel(int id)
 {
-    getButtonObj(selectedScene)->setStyleSheet(QString());
+    StyleSheet::set(getButtonObj(selectedScene), QString());
     selectedScene = id;
-    getButtonObj(id)->setStyleSheet(SelectedFrame);
+    StyleSheet::set(getButtonObj(id), SelectedFrame);
 }
 
 void SceneWindows::on_pushButton_OK_clicked()

@@ -1,6 +1,7 @@
 #include "waitdialog.h"
 #include "ui_waitdialog.h"
 
+#include "controls/stylesheet.h"
 #include "heightfonts.h"
 #include "share/languagetext.h"
 
@@ -49,7 +50,7 @@ void WaitDialog::setLoad(int value)
         return;
     hideTimer->stop();
     ui->progressBar->setValue(value);
-    ui->progressBar->setStyleSheet(QString());
+    StyleSheet::set(ui->progressBar, QString());
     timeoutCount = 0;
     hideTimer->start(StallPeriodMs);
 }
@@ -69,7 +70,7 @@ void WaitDialog::onTimeoutHide()
         return;
     }
     ++timeoutCount;
-    ui->progressBar->setStyleSheet(fadedChunk(timeoutCount));
+    StyleSheet::set(ui->progressBar, fadedChunk(timeoutCount));
 }
 
 void WaitDialog::dialogHide()

@@ -1,6 +1,7 @@
 #include "dlineedit.h"
 
 #include "share/alldata.h"
+#include "stylesheet.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -118,7 +119,7 @@ void DLineEdit::focusInEvent(QFocusEvent *event)
 {
     switch (displayKind) {
     case 1:
-        setStyleSheet(QStringLiteral("QLineEdit{border: 1px solid rgb(60,166,250);}"));
+        StyleSheet::set(this, QStringLiteral("QLineEdit{border: 1px solid rgb(60,166,250);}"));
         break;
     case 2:
         setText(withoutLast(text(), 1));
@@ -146,7 +147,7 @@ void DLineEdit::focusOutEvent(QFocusEvent *event)
     selectedOnce = false;
     switch (displayKind) {
     case 1:
-        setStyleSheet(QString());
+        StyleSheet::set(this, QString());
         break;
     case 2:
         setText(QStringLiteral("%1%").arg(value));

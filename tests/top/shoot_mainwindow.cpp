@@ -46,6 +46,7 @@ public:
     }
 
     void shootLanguage(const Language &language);
+    void shootMaximised();
     void shootModelChoice(const Language &language);
     int failures() const { return m_failures; }
 
@@ -143,6 +144,18 @@ void Shooter::shootLanguage(const Language &language)
     shootShown(probe.updatingDialog(), "updating");
 }
 
+// The maximised look, the mixer scaled with it, and the window restored again.
+void Shooter::shootMaximised()
+{
+    MainWindowProbe &probe = m_window.probe();
+    m_window.ui().pushButton_Max->click();
+    shoot(&m_window.window(), "mainwindow_maximised");
+    shootModal("RemixedWindows", "mixer_maximised", [&probe] { probe.actionMixer()->trigger(); },
+               [](QDialog *dialog) { dialog->reject(); });
+    m_window.ui().pushButton_Max->click();
+    shoot(&m_window.window(), "mainwindow_restored");
+}
+
 // The model choice builds a window of its own, which sets every record to its defaults: the
 // last pictures.
 void Shooter::shootModelChoice(const Language &language)
@@ -175,6 +188,7 @@ int main(int argc, char *argv[])
     Shooter shooter(folder, window);
     for (const Language &language : Languages)
         shooter.shootLanguage(language);
+    shooter.shootMaximised();
     for (const Language &language : Languages)
         shooter.shootModelChoice(language);
     return shooter.failures() == 0 ? 0 : 1;
