@@ -14,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -105,6 +106,32 @@ private:
         QRectF leftHandle;
     };
 
+    // What a redraw saw, kept until the next paint draws it: many changes in one turn cost one drawing.
+    enum class Pending { Nothing, Background, Scene, CurvesOnly };
+    struct SceneInputs
+    {
+        std::array<CurveResponse::Channel, ChannelCount> working{};
+        int channel = 0;
+        // Bit i: channel i, not the current one, shows its curve.
+        quint32 shown = 0;
+        bool grey = false;
+        QColor fill;
+        QMap<int, QPointF> points;
+        int currentPoint = NoPoint;
+    };
+
+    // The current point as one call of drawDotBg drew it; bypass marks the caption instead.
+    struct Mark
+    {
+        bool bypass = false;
+        int point = NoPoint;
+        int phase = 0;
+        QPointF centre;
+        CurveResponse::Band band;
+        int qIndex = 0;
+        bool handlesFilled = false;
+    };
+
     static bool isBand(int point);
     static bool isCorner(int point);
     bool currentLoaded() const;
@@ -114,8 +141,8 @@ private:
 
     void loadChannel(int channel, int bandCount);
     void calcScale();
-    void calcFilterSections(int channel);
-    void calcCurve(int channel);
+    void calcFilterSections(const CurveResponse::Channel &working);
+    void calcCurve(int channel, const CurveResponse::Channel &working);
     void calcDotPos();
     int hitTest(const QPoint &pos);
     void addToHitArea(const QRectF &rect);
@@ -128,6 +155,8 @@ private:
     void drawFrequencyLabel(QPainter &painter, int x, const QString &text);
     bool canDraw() const;
     void redrawAll();
+    void takeSceneInputs(Pending kind);
+    void drawPending();
     void calcCurves();
     void drawScene();
     void drawCurves();
@@ -140,9 +169,10 @@ private:
     QPainterPath buildFillPath(int channel) const;
     void updateDotsLayer();
     void drawDot(QPainter &painter, int key, const QPointF &centre);
-    void drawHalo(QPainter &painter, const QPointF &centre);
-    void drawReadout(QPainter &painter, const QPointF &centre);
-    void drawQHandles(QPainter &painter);
+    void drawMark(const Mark &mark);
+    void drawHalo(QPainter &painter, const Mark &mark);
+    void drawReadout(QPainter &painter, const Mark &mark);
+    void drawQHandles(QPainter &painter, const Mark &mark);
     void drawBypass();
     void advancePulse();
     QRectF plotRect() const;
@@ -181,6 +211,9 @@ private:
 
     QImage m_background;
     QImage m_view;
+    Pending m_pending = Pending::Nothing;
+    SceneInputs m_sceneInputs;
+    std::vector<Mark> m_marks;
     CachedLayer m_below;
     CachedLayer m_above;
     CachedLayer m_dots;
