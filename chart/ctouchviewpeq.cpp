@@ -458,7 +458,7 @@ void CTouchViewPEQ::drawDotBg()
     if (!pulseTimer->isActive())
         pulseTimer->start(PulseIntervalMs);
     advancePulse();
-    if (m_background.isNull())
+    if (!hasBackground())
         return;
     Mark mark;
     mark.point = m_currentPoint;
@@ -713,89 +713,115 @@ double CTouchViewPEQ::xToFreq(int x) const
     return std::pow(DragBase, (x - CurveResponse::Left) / m_geometry.pixelsPerLn + CurveResponse::Ln20);
 }
 
+bool CTouchViewPEQ::BackgroundInputs::operator==(const BackgroundInputs &other) const
+{
+    return size == other.size && ratio == other.ratio && geometry == other.geometry && background == other.background
+        && grid == other.grid && mainGrid == other.mainGrid && label == other.label;
+}
+
+// Takes the grid's values now; the grid is drawn at the next paint, and only when they changed.
 void CTouchViewPEQ::drawBackground()
 {
-    const qreal ratio = devicePixelRatioF();
-    // Opaque images reach the screen as a plain copy.
-    const QImage::Format format =
-        s_backgroundColor.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    m_background = QImage(size() * ratio, format);
+    m_backgroundInputs = {size(), devicePixelRatioF(), m_geometry, s_backgroundColor, s_gridColor, s_mainGridColor,
+                          s_labelColor};
     // The old picture and what was to be drawn over it go with the old background.
     m_marks.clear();
-    if (m_background.isNull()) {
+    if (!hasBackground()) {
+        m_background = QImage();
         m_view = QImage();
         m_pending = Pending::Nothing;
         return;
     }
-    m_background.setDevicePixelRatio(ratio);
-    m_background.fill(s_backgroundColor);
+    m_pending = Pending::Background;
+}
+
+void CTouchViewPEQ::updateBackground()
+{
+    if (!m_background.isNull() && m_drawnBackground == m_backgroundInputs)
+        return;
+    m_drawnBackground = m_backgroundInputs;
+    const BackgroundInputs &inputs = m_drawnBackground;
+    // Opaque images reach the screen as a plain copy.
+    const QImage::Format format =
+        inputs.background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    m_background = QImage(inputs.size * inputs.ratio, format);
+    m_background.setDevicePixelRatio(inputs.ratio);
+    m_background.fill(inputs.background);
     QPainter painter(&m_background);
     QFont font(gridFamily());
     font.setPointSize(63);
-    font.setPixelSize(qMax(1, int(height() / 12 * 0.6)));
+    font.setPixelSize(qMax(1, int(inputs.size.height() / 12 * 0.6)));
     painter.setFont(font);
     drawLevelGrid(painter);
     drawFrequencyGrid(painter);
-    painter.end();
-    m_pending = Pending::Background;
+}
+
+bool CTouchViewPEQ::hasBackground() const
+{
+    return !(m_backgroundInputs.size * m_backgroundInputs.ratio).isEmpty();
 }
 
 void CTouchViewPEQ::drawLevelGrid(QPainter &painter)
 {
-    const QPen labelPen(s_labelColor, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const float step = float(3 * m_geometry.pixelsPerDb);
+    const BackgroundInputs &inputs = m_drawnBackground;
+    const CurveResponse::Geometry &geometry = inputs.geometry;
+    const QPen labelPen(inputs.label, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const float step = float(3 * geometry.pixelsPerDb);
     float y = CurveResponse::Top;
     for (int level = 12; level >= -12; level -= 3) {
         painter.setPen(labelPen);
         const QString text = level > 0 ? QStringLiteral("+%1").arg(level) : QString::number(level);
         painter.drawText(QRectF(CurveResponse::Left - 30, y - 10, 25, 25), Qt::AlignRight | Qt::AlignVCenter, text);
         const bool main = level % 12 == 0;
-        painter.setPen(QPen(main ? s_mainGridColor : s_gridColor, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(CurveResponse::Left, int(y), CurveResponse::Left + m_geometry.plotWidth, int(y));
+        painter.setPen(QPen(main ? inputs.mainGrid : inputs.grid, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(CurveResponse::Left, int(y), CurveResponse::Left + geometry.plotWidth, int(y));
         y += step;
     }
 }
 
 void CTouchViewPEQ::drawFrequencyGrid(QPainter &painter)
 {
-    const int bottom = int(m_geometry.dbToY(-12));
+    const BackgroundInputs &inputs = m_drawnBackground;
+    const CurveResponse::Geometry &geometry = inputs.geometry;
+    const int bottom = int(geometry.dbToY(-12));
     const auto line = [&](int x, const QColor &color) {
         painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawLine(x, CurveResponse::Top, x, bottom);
     };
-    const auto lineAt = [&](double freq) { return int(m_geometry.freqToX(freq)); };
-    line(lineAt(20), s_mainGridColor);
+    const auto lineAt = [&](double freq) { return int(geometry.freqToX(freq)); };
+    line(lineAt(20), inputs.mainGrid);
     for (int decade = 10; decade <= 1000; decade *= 10) {
         for (int multiple = decade == 10 ? 3 : 2; multiple <= 10; ++multiple)
-            line(lineAt(decade * multiple), s_gridColor);
+            line(lineAt(decade * multiple), inputs.grid);
     }
     const QStringList labels = {"20", "50", "100", "200", "500", "1K", "2K", "5K", "10K"};
     const int labelFreqs[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
     for (int index = 0; index < labels.size(); ++index)
         drawFrequencyLabel(painter, lineAt(labelFreqs[index]), labels.at(index));
-    const int rightEdge = CurveResponse::Left + m_geometry.plotWidth;
-    if (m_maxFreq == 20000) {
-        line(rightEdge, s_mainGridColor);
+    const int rightEdge = CurveResponse::Left + geometry.plotWidth;
+    if (geometry.maxFreq == 20000) {
+        line(rightEdge, inputs.mainGrid);
         drawFrequencyLabel(painter, rightEdge, QStringLiteral("20K"));
-    } else if (m_maxFreq == 40000) {
-        line(lineAt(20000), s_gridColor);
+    } else if (geometry.maxFreq == 40000) {
+        line(lineAt(20000), inputs.grid);
         drawFrequencyLabel(painter, lineAt(20000), QStringLiteral("20K"));
-        line(rightEdge, s_mainGridColor);
+        line(rightEdge, inputs.mainGrid);
         drawFrequencyLabel(painter, rightEdge, QStringLiteral("40K"));
     }
 }
 
 void CTouchViewPEQ::drawFrequencyLabel(QPainter &painter, int x, const QString &text)
 {
-    painter.setPen(QPen(s_labelColor, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    const QPointF centre(x, m_geometry.dbToY(-12) + 10);
+    const BackgroundInputs &inputs = m_drawnBackground;
+    painter.setPen(QPen(inputs.label, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QPointF centre(x, inputs.geometry.dbToY(-12) + 10);
     painter.drawText(QRectF(centre.x() - 20, centre.y() - 7.5, 40, 15), Qt::AlignCenter, text);
 }
 
 // Before any channel's data arrive there is nothing but the grid to draw.
 bool CTouchViewPEQ::canDraw() const
 {
-    return !m_background.isNull() && currentLoaded();
+    return hasBackground() && currentLoaded();
 }
 
 // The positions are worked out at once, since the mouse handling reads them; the picture is
@@ -837,6 +863,8 @@ void CTouchViewPEQ::takeSceneInputs(Pending kind)
 
 void CTouchViewPEQ::drawPending()
 {
+    if (m_pending != Pending::Nothing)
+        updateBackground();
     switch (m_pending) {
     case Pending::Nothing:
         break;

@@ -106,6 +106,20 @@ private:
         QRectF leftHandle;
     };
 
+    // What the grid is drawn from: the same values draw the same pixels.
+    struct BackgroundInputs
+    {
+        QSize size;
+        qreal ratio = 1.0;
+        CurveResponse::Geometry geometry;
+        QColor background;
+        QColor grid;
+        QColor mainGrid;
+        QColor label;
+
+        bool operator==(const BackgroundInputs &other) const;
+    };
+
     // What a redraw saw, kept until the next paint draws it: many changes in one turn cost one drawing.
     enum class Pending { Nothing, Background, Scene, CurvesOnly };
     struct SceneInputs
@@ -150,6 +164,8 @@ private:
     double xToFreq(int x) const;
 
     void drawBackground();
+    void updateBackground();
+    bool hasBackground() const;
     void drawLevelGrid(QPainter &painter);
     void drawFrequencyGrid(QPainter &painter);
     void drawFrequencyLabel(QPainter &painter, int x, const QString &text);
@@ -209,6 +225,8 @@ private:
     int m_pressX = 0;
     int m_pressQIndex = 0;
 
+    BackgroundInputs m_backgroundInputs;
+    BackgroundInputs m_drawnBackground;
     QImage m_background;
     QImage m_view;
     Pending m_pending = Pending::Nothing;

@@ -499,6 +499,10 @@ void tst_CTouchViewPEQDrawing::coloursTakeEffectAtTheirOwnMoment()
     image = m_view->grab().toImage();
     QCOMPARE(image.pixelColor(500, 43), QColor(90, 0, 0));
     QCOMPARE(image.pixelColor(500, 30), QColor(7, 7, 7));
+    // The same axis again still takes the colours of the moment.
+    CTouchViewPEQ::setGridColor(QColor(60, 0, 0));
+    m_view->setMaxFreq(20000);
+    QCOMPARE(m_view->grab().toImage().pixelColor(500, 43), QColor(60, 0, 0));
 }
 
 void tst_CTouchViewPEQDrawing::cachedDrawingAfterADragEqualsAFreshDrawing()
@@ -674,6 +678,7 @@ void tst_CTouchViewPEQDrawing::onePaintAfterManyCallsShowsWhatEachCallSaw()
         },
         [](CTouchViewPEQ &view) { view.upCHData(&channelData[2].curve, BandCount, 2); },
         [](CTouchViewPEQ &view) { view.setCurrentBand(5); },
+        [](CTouchViewPEQ &view) { view.setMaxFreq(40000); },
         [](CTouchViewPEQ &view) { view.upData(); },
         [](CTouchViewPEQ &view) { view.upData(); },
         [](CTouchViewPEQ &view) { view.drawDotBg(); },
@@ -684,7 +689,11 @@ void tst_CTouchViewPEQDrawing::onePaintAfterManyCallsShowsWhatEachCallSaw()
         // None of these redraws: the picture stays that of the last redraw.
         [&changed](CTouchViewPEQ &view) { view.setCHData(&changed, 3); },
         [](CTouchViewPEQ &) { channelData[1].showCurve = 0; },
-        [&fill](CTouchViewPEQ &) { CTouchViewPEQ::setFillColor(fill); },
+        [&fill](CTouchViewPEQ &) {
+            CTouchViewPEQ::setFillColor(fill);
+            CTouchViewPEQ::setGridColor(QColor(90, 0, 0));
+            CTouchViewPEQ::setBackgroundColor(QColor(7, 7, 7));
+        },
         [](CTouchViewPEQ &view) { view.setCrossoverPos(0, 900); },
     };
     QImage shown;
