@@ -225,7 +225,7 @@ void CTouchViewPEQ::upCHData(const void *block, int bandCount, int channel)
     m_curvePoints.clear();
     m_hitList.clear();
     m_currentPoint = NoPoint;
-    calcFilterSections(channel);
+    calcFilterSections(m_working[channel]);
     redrawAll();
     update();
 }
@@ -276,7 +276,7 @@ void CTouchViewPEQ::setFilterType(int filter, int type, int slope)
         m_currentPoint = filter == 0 ? HighPassPoint : LowPassPoint;
         m_curvePoints.remove(m_currentPoint);
     }
-    calcFilterSections(m_currentChannel);
+    calcFilterSections(currentWorking());
     redrawAll();
     repaint();
 }
@@ -458,16 +458,18 @@ void CTouchViewPEQ::drawDotBg()
     if (!pulseTimer->isActive())
         pulseTimer->start(PulseIntervalMs);
     advancePulse();
-    if (m_view.isNull())
+    if (!hasBackground())
         return;
-    QPainter painter(&m_view);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QPointF centre = m_curvePoints.value(m_currentPoint);
-    drawHalo(painter, centre);
+    Mark mark;
+    mark.point = m_currentPoint;
+    mark.phase = m_pulsePhase;
+    mark.centre = m_curvePoints.value(m_currentPoint);
     if (isBand(m_currentPoint)) {
-        drawReadout(painter, centre);
-        drawQHandles(painter);
+        mark.band = currentWorking().bands[m_currentPoint];
+        mark.qIndex = currentBlock().qIndex[m_currentPoint];
+        mark.handlesFilled = m_rightHandle || m_leftHandle;
     }
+    m_marks.push_back(mark);
 }
 
 void CTouchViewPEQ::mousePressEvent(QMouseEvent *event)
@@ -525,6 +527,7 @@ void CTouchViewPEQ::mouseMoveEvent(QMouseEvent *event)
 
 void CTouchViewPEQ::paintEvent(QPaintEvent *)
 {
+    drawPending();
     if (m_view.isNull())
         return;
     QPainter painter(this);
@@ -581,20 +584,18 @@ void CTouchViewPEQ::calcScale()
 }
 
 // The working corner frequencies: while a corner is dragged the block is written only after the redraw.
-void CTouchViewPEQ::calcFilterSections(int channel)
+void CTouchViewPEQ::calcFilterSections(const CurveResponse::Channel &working)
 {
-    const CurveResponse::Channel &working = m_working[channel];
     m_highPassSections = CurveResponse::filterSections(0, working.hpFreq, working.hpType, working.hpSlope, m_maxFreq);
     m_lowPassSections = CurveResponse::filterSections(1, working.lpFreq, working.lpType, working.lpSlope, m_maxFreq);
 }
 
-void CTouchViewPEQ::calcCurve(int channel)
+void CTouchViewPEQ::calcCurve(int channel, const CurveResponse::Channel &working)
 {
     CachedCurve &curve = m_curves[channel];
-    const CurveResponse::Channel &working = m_working[channel];
     if (curve.valid && curve.inputs == working && curve.geometry == m_geometry)
         return;
-    calcFilterSections(channel);
+    calcFilterSections(working);
     curve.samples = CurveResponse::samples(working, m_highPassSections, m_lowPassSections, m_geometry);
     curve.path = buildCurvePath(curve.samples, plotRect());
     curve.inputs = working;
@@ -712,111 +713,187 @@ double CTouchViewPEQ::xToFreq(int x) const
     return std::pow(DragBase, (x - CurveResponse::Left) / m_geometry.pixelsPerLn + CurveResponse::Ln20);
 }
 
+bool CTouchViewPEQ::BackgroundInputs::operator==(const BackgroundInputs &other) const
+{
+    return size == other.size && ratio == other.ratio && geometry == other.geometry && background == other.background
+        && grid == other.grid && mainGrid == other.mainGrid && label == other.label;
+}
+
+// Takes the grid's values now; the grid is drawn at the next paint, and only when they changed.
 void CTouchViewPEQ::drawBackground()
 {
-    const qreal ratio = devicePixelRatioF();
-    // Opaque images reach the screen as a plain copy.
-    const QImage::Format format =
-        s_backgroundColor.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
-    m_background = QImage(size() * ratio, format);
-    if (m_background.isNull()) {
+    m_backgroundInputs = {size(), devicePixelRatioF(), m_geometry, s_backgroundColor, s_gridColor, s_mainGridColor,
+                          s_labelColor};
+    // The old picture and what was to be drawn over it go with the old background.
+    m_marks.clear();
+    if (!hasBackground()) {
+        m_background = QImage();
         m_view = QImage();
+        m_pending = Pending::Nothing;
         return;
     }
-    m_background.setDevicePixelRatio(ratio);
-    m_background.fill(s_backgroundColor);
+    m_pending = Pending::Background;
+}
+
+void CTouchViewPEQ::updateBackground()
+{
+    if (!m_background.isNull() && m_drawnBackground == m_backgroundInputs)
+        return;
+    m_drawnBackground = m_backgroundInputs;
+    const BackgroundInputs &inputs = m_drawnBackground;
+    // Opaque images reach the screen as a plain copy.
+    const QImage::Format format =
+        inputs.background.alpha() == 255 ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied;
+    m_background = QImage(inputs.size * inputs.ratio, format);
+    m_background.setDevicePixelRatio(inputs.ratio);
+    m_background.fill(inputs.background);
     QPainter painter(&m_background);
     QFont font(gridFamily());
     font.setPointSize(63);
-    font.setPixelSize(qMax(1, int(height() / 12 * 0.6)));
+    font.setPixelSize(qMax(1, int(inputs.size.height() / 12 * 0.6)));
     painter.setFont(font);
     drawLevelGrid(painter);
     drawFrequencyGrid(painter);
-    painter.end();
-    m_view = m_background.copy();
+}
+
+bool CTouchViewPEQ::hasBackground() const
+{
+    return !(m_backgroundInputs.size * m_backgroundInputs.ratio).isEmpty();
 }
 
 void CTouchViewPEQ::drawLevelGrid(QPainter &painter)
 {
-    const QPen labelPen(s_labelColor, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    const float step = float(3 * m_geometry.pixelsPerDb);
+    const BackgroundInputs &inputs = m_drawnBackground;
+    const CurveResponse::Geometry &geometry = inputs.geometry;
+    const QPen labelPen(inputs.label, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    const float step = float(3 * geometry.pixelsPerDb);
     float y = CurveResponse::Top;
     for (int level = 12; level >= -12; level -= 3) {
         painter.setPen(labelPen);
         const QString text = level > 0 ? QStringLiteral("+%1").arg(level) : QString::number(level);
         painter.drawText(QRectF(CurveResponse::Left - 30, y - 10, 25, 25), Qt::AlignRight | Qt::AlignVCenter, text);
         const bool main = level % 12 == 0;
-        painter.setPen(QPen(main ? s_mainGridColor : s_gridColor, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawLine(CurveResponse::Left, int(y), CurveResponse::Left + m_geometry.plotWidth, int(y));
+        painter.setPen(QPen(main ? inputs.mainGrid : inputs.grid, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        painter.drawLine(CurveResponse::Left, int(y), CurveResponse::Left + geometry.plotWidth, int(y));
         y += step;
     }
 }
 
 void CTouchViewPEQ::drawFrequencyGrid(QPainter &painter)
 {
-    const int bottom = int(m_geometry.dbToY(-12));
+    const BackgroundInputs &inputs = m_drawnBackground;
+    const CurveResponse::Geometry &geometry = inputs.geometry;
+    const int bottom = int(geometry.dbToY(-12));
     const auto line = [&](int x, const QColor &color) {
         painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
         painter.drawLine(x, CurveResponse::Top, x, bottom);
     };
-    const auto lineAt = [&](double freq) { return int(m_geometry.freqToX(freq)); };
-    line(lineAt(20), s_mainGridColor);
+    const auto lineAt = [&](double freq) { return int(geometry.freqToX(freq)); };
+    line(lineAt(20), inputs.mainGrid);
     for (int decade = 10; decade <= 1000; decade *= 10) {
         for (int multiple = decade == 10 ? 3 : 2; multiple <= 10; ++multiple)
-            line(lineAt(decade * multiple), s_gridColor);
+            line(lineAt(decade * multiple), inputs.grid);
     }
     const QStringList labels = {"20", "50", "100", "200", "500", "1K", "2K", "5K", "10K"};
     const int labelFreqs[] = {20, 50, 100, 200, 500, 1000, 2000, 5000, 10000};
     for (int index = 0; index < labels.size(); ++index)
         drawFrequencyLabel(painter, lineAt(labelFreqs[index]), labels.at(index));
-    const int rightEdge = CurveResponse::Left + m_geometry.plotWidth;
-    if (m_maxFreq == 20000) {
-        line(rightEdge, s_mainGridColor);
+    const int rightEdge = CurveResponse::Left + geometry.plotWidth;
+    if (geometry.maxFreq == 20000) {
+        line(rightEdge, inputs.mainGrid);
         drawFrequencyLabel(painter, rightEdge, QStringLiteral("20K"));
-    } else if (m_maxFreq == 40000) {
-        line(lineAt(20000), s_gridColor);
+    } else if (geometry.maxFreq == 40000) {
+        line(lineAt(20000), inputs.grid);
         drawFrequencyLabel(painter, lineAt(20000), QStringLiteral("20K"));
-        line(rightEdge, s_mainGridColor);
+        line(rightEdge, inputs.mainGrid);
         drawFrequencyLabel(painter, rightEdge, QStringLiteral("40K"));
     }
 }
 
 void CTouchViewPEQ::drawFrequencyLabel(QPainter &painter, int x, const QString &text)
 {
-    painter.setPen(QPen(s_labelColor, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-    const QPointF centre(x, m_geometry.dbToY(-12) + 10);
+    const BackgroundInputs &inputs = m_drawnBackground;
+    painter.setPen(QPen(inputs.label, 0.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    const QPointF centre(x, inputs.geometry.dbToY(-12) + 10);
     painter.drawText(QRectF(centre.x() - 20, centre.y() - 7.5, 40, 15), Qt::AlignCenter, text);
 }
 
 // Before any channel's data arrive there is nothing but the grid to draw.
 bool CTouchViewPEQ::canDraw() const
 {
-    return !m_background.isNull() && currentLoaded();
+    return hasBackground() && currentLoaded();
 }
 
+// The positions are worked out at once, since the mouse handling reads them; the picture is
+// drawn at the next paint from what the redraw saw.
 void CTouchViewPEQ::redrawAll()
 {
     if (!canDraw())
         return;
     calcDotPos();
-    drawScene();
+    takeSceneInputs(Pending::Scene);
     drawDotBg();
-    if (currentBlock().greyCurve)
-        drawBypass();
+    if (currentBlock().greyCurve) {
+        Mark bypass;
+        bypass.bypass = true;
+        m_marks.push_back(bypass);
+    }
+}
+
+void CTouchViewPEQ::takeSceneInputs(Pending kind)
+{
+    SceneInputs &inputs = m_sceneInputs;
+    inputs.shown = 0;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        if (channel != m_currentChannel && channelData[channel].showCurve) {
+            loadChannel(channel, BandCount);
+            inputs.shown |= 1u << channel;
+        }
+    }
+    inputs.working = m_working;
+    inputs.channel = m_currentChannel;
+    inputs.grey = currentBlock().greyCurve != 0;
+    inputs.fill = s_fillColor;
+    inputs.points = m_curvePoints;
+    inputs.currentPoint = m_currentPoint;
+    m_pending = kind;
+    // The new picture covers every pixel, and whatever was drawn over the old one.
+    m_marks.clear();
+}
+
+void CTouchViewPEQ::drawPending()
+{
+    if (m_pending != Pending::Nothing)
+        updateBackground();
+    switch (m_pending) {
+    case Pending::Nothing:
+        break;
+    case Pending::Background:
+        copyInto(m_view, m_background);
+        break;
+    case Pending::Scene:
+        drawScene();
+        break;
+    case Pending::CurvesOnly:
+        calcCurves();
+        composeCurves(m_view, hasCurvesAbove() ? m_above.image : QImage());
+        break;
+    }
+    m_pending = Pending::Nothing;
+    for (const Mark &mark : m_marks)
+        drawMark(mark);
+    m_marks.clear();
 }
 
 void CTouchViewPEQ::calcCurves()
 {
+    const SceneInputs &inputs = m_sceneInputs;
     for (int channel = 0; channel < ChannelCount; ++channel) {
-        if (channel == m_currentChannel) {
-            calcCurve(channel);
-        } else if (channelData[channel].showCurve) {
-            loadChannel(channel, BandCount);
-            calcCurve(channel);
-        }
+        if (channel == inputs.channel || (inputs.shown & (1u << channel)))
+            calcCurve(channel, inputs.working[channel]);
     }
-    updateCurveLayer(m_below, 0, m_currentChannel);
-    updateCurveLayer(m_above, m_currentChannel + 1, ChannelCount);
+    updateCurveLayer(m_below, 0, inputs.channel);
+    updateCurveLayer(m_above, inputs.channel + 1, ChannelCount);
 }
 
 // The curves and the points that are not current; while nothing of them changed,
@@ -826,12 +903,13 @@ void CTouchViewPEQ::drawScene()
     calcCurves();
     updateDotsLayer();
     updateOverlay();
+    const SceneInputs &inputs = m_sceneInputs;
     const QVector<qint64> source = {m_below.image.cacheKey(),
                                     m_overlay.image.cacheKey(),
-                                    m_currentChannel,
-                                    m_curves[m_currentChannel].version,
-                                    currentBlock().greyCurve,
-                                    qint64(s_fillColor.rgba64())};
+                                    inputs.channel,
+                                    m_curves[inputs.channel].version,
+                                    inputs.grey,
+                                    qint64(inputs.fill.rgba64())};
     if (source != m_scene.source) {
         m_scene.source = source;
         composeCurves(m_scene.image, m_overlay.image);
@@ -841,10 +919,8 @@ void CTouchViewPEQ::drawScene()
 
 void CTouchViewPEQ::drawCurves()
 {
-    if (!canDraw())
-        return;
-    calcCurves();
-    composeCurves(m_view, hasCurvesAbove() ? m_above.image : QImage());
+    if (canDraw())
+        takeSceneInputs(Pending::CurvesOnly);
 }
 
 // Higher channels cover lower ones and the current curve: the unchanged curves below and
@@ -883,7 +959,7 @@ void CTouchViewPEQ::updateCurveLayer(CachedLayer &layer, int firstChannel, int e
 {
     QVector<qint64> source = {m_background.cacheKey()};
     for (int channel = firstChannel; channel < endChannel; ++channel) {
-        if (channelData[channel].showCurve)
+        if (m_sceneInputs.shown & (1u << channel))
             source << channel << m_curves[channel].version;
     }
     if (source == layer.source)
@@ -909,15 +985,16 @@ void CTouchViewPEQ::drawCurve(QPainter &painter, int channel, const QColor &colo
 
 void CTouchViewPEQ::drawCurrentCurve(QPainter &painter)
 {
+    const SceneInputs &inputs = m_sceneInputs;
     prepareCurvePainter(painter, plotRect());
-    drawCurve(painter, m_currentChannel, currentBlock().greyCurve ? GreyCurveColor : CurrentCurveColor);
-    const QVector<qint64> fillSource = {m_currentChannel, m_curves[m_currentChannel].version};
+    drawCurve(painter, inputs.channel, inputs.grey ? GreyCurveColor : CurrentCurveColor);
+    const QVector<qint64> fillSource = {inputs.channel, m_curves[inputs.channel].version};
     if (fillSource != m_fillSource) {
         m_fillSource = fillSource;
-        m_fillPath = buildFillPath(m_currentChannel);
+        m_fillPath = buildFillPath(inputs.channel);
     }
     painter.setPen(Qt::NoPen);
-    painter.setBrush(s_fillColor);
+    painter.setBrush(inputs.fill);
     painter.drawPath(m_fillPath);
 }
 
@@ -939,9 +1016,11 @@ QPainterPath CTouchViewPEQ::buildFillPath(int channel) const
 // Every point but the current one, kept as an image until one of them moves.
 void CTouchViewPEQ::updateDotsLayer()
 {
+    const QMap<int, QPointF> &points = m_sceneInputs.points;
+    const int current = m_sceneInputs.currentPoint;
     QVector<qint64> source = {m_background.cacheKey()};
-    for (auto point = m_curvePoints.cbegin(); point != m_curvePoints.cend(); ++point) {
-        if (point.key() != m_currentPoint)
+    for (auto point = points.cbegin(); point != points.cend(); ++point) {
+        if (point.key() != current)
             source << point.key() << exactKey(point.value().x()) << exactKey(point.value().y());
     }
     if (source == m_dots.source)
@@ -950,8 +1029,8 @@ void CTouchViewPEQ::updateDotsLayer()
     clearLayer(m_dots.image, m_background);
     QPainter painter(&m_dots.image);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (auto point = m_curvePoints.cbegin(); point != m_curvePoints.cend(); ++point) {
-        if (point.key() != m_currentPoint)
+    for (auto point = points.cbegin(); point != points.cend(); ++point) {
+        if (point.key() != current)
             drawDot(painter, point.key(), point.value());
     }
 }
@@ -968,29 +1047,47 @@ void CTouchViewPEQ::drawDot(QPainter &painter, int key, const QPointF &centre)
     painter.drawText(circle, Qt::AlignCenter, pointLabel(key));
 }
 
-void CTouchViewPEQ::drawHalo(QPainter &painter, const QPointF &centre)
+void CTouchViewPEQ::drawMark(const Mark &mark)
 {
+    if (mark.bypass) {
+        drawBypass();
+        return;
+    }
+    QPainter painter(&m_view);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawHalo(painter, mark);
+    if (isBand(mark.point)) {
+        drawReadout(painter, mark);
+        drawQHandles(painter, mark);
+    }
+}
+
+void CTouchViewPEQ::drawHalo(QPainter &painter, const Mark &mark)
+{
+    const QPointF &centre = mark.centre;
+    const int phase = mark.phase;
     const int size = height() / 8;
     const QRectF square = squareAround(centre, 1.5 * size);
     QRadialGradient gradient(centre, 0.8 * size);
-    gradient.setColorAt(0.0, haloStop(qMin(m_pulsePhase, 55) + 200));
-    gradient.setColorAt(0.2, haloStop(m_pulsePhase + 140));
-    gradient.setColorAt(0.4, haloStop(m_pulsePhase + 80));
-    gradient.setColorAt(0.6, haloStop(qMax(m_pulsePhase, -20) + 20));
-    gradient.setColorAt(0.8, haloStop(m_pulsePhase > 59 ? m_pulsePhase - 50 : 0));
+    gradient.setColorAt(0.0, haloStop(qMin(phase, 55) + 200));
+    gradient.setColorAt(0.2, haloStop(phase + 140));
+    gradient.setColorAt(0.4, haloStop(phase + 80));
+    gradient.setColorAt(0.6, haloStop(qMax(phase, -20) + 20));
+    gradient.setColorAt(0.8, haloStop(phase > 59 ? phase - 50 : 0));
     gradient.setColorAt(1.0, haloStop(0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(square);
     painter.setPen(Qt::white);
     painter.setFont(pixelFont(dotFamily(), int(height() / 12 * 0.7)));
-    painter.drawText(square, Qt::AlignCenter, pointLabel(m_currentPoint));
+    painter.drawText(square, Qt::AlignCenter, pointLabel(mark.point));
 }
 
-void CTouchViewPEQ::drawReadout(QPainter &painter, const QPointF &centre)
+void CTouchViewPEQ::drawReadout(QPainter &painter, const Mark &mark)
 {
+    const QPointF &centre = mark.centre;
     const int size = height() / 8;
-    const CurveResponse::Band &band = currentWorking().bands[m_currentPoint];
+    const CurveResponse::Band &band = mark.band;
     const double offset = band.gain > 5 ? 1.5 * size : -1.5 * size;
     const QRectF square = squareAround(QPointF(centre.x(), centre.y() + offset), 1.7 * size);
     painter.setPen(Qt::white);
@@ -1001,16 +1098,16 @@ void CTouchViewPEQ::drawReadout(QPainter &painter, const QPointF &centre)
     painter.drawText(square, Qt::AlignCenter, text);
 }
 
-void CTouchViewPEQ::drawQHandles(QPainter &painter)
+void CTouchViewPEQ::drawQHandles(QPainter &painter, const Mark &mark)
 {
     const int h = height() / 12;
     const double side = 0.4 * h;
-    const CurveResponse::Band &band = currentWorking().bands[m_currentPoint];
+    const CurveResponse::Band &band = mark.band;
     const float x = freqToX(band.freq);
     const float y = float(m_geometry.dbToY(band.gain));
-    const int offset = handleOffset(currentBlock().qIndex[m_currentPoint]);
+    const int offset = handleOffset(mark.qIndex);
     const double handleY = band.gain > 5 ? y + 0.9 * h : y - 0.9 * h;
-    if (m_rightHandle || m_leftHandle) {
+    if (mark.handlesFilled) {
         painter.setPen(Qt::white);
         painter.setBrush(HandleColor);
     } else {

@@ -14,6 +14,7 @@
 #include <QVector>
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QPainter;
 
@@ -105,6 +106,46 @@ private:
         QRectF leftHandle;
     };
 
+    // What the grid is drawn from: the same values draw the same pixels.
+    struct BackgroundInputs
+    {
+        QSize size;
+        qreal ratio = 1.0;
+        CurveResponse::Geometry geometry;
+        QColor background;
+        QColor grid;
+        QColor mainGrid;
+        QColor label;
+
+        bool operator==(const BackgroundInputs &other) const;
+    };
+
+    // What a redraw saw, kept until the next paint draws it: many changes in one turn cost one drawing.
+    enum class Pending { Nothing, Background, Scene, CurvesOnly };
+    struct SceneInputs
+    {
+        std::array<CurveResponse::Channel, ChannelCount> working{};
+        int channel = 0;
+        // Bit i: channel i, not the current one, shows its curve.
+        quint32 shown = 0;
+        bool grey = false;
+        QColor fill;
+        QMap<int, QPointF> points;
+        int currentPoint = NoPoint;
+    };
+
+    // The current point as one call of drawDotBg drew it; bypass marks the caption instead.
+    struct Mark
+    {
+        bool bypass = false;
+        int point = NoPoint;
+        int phase = 0;
+        QPointF centre;
+        CurveResponse::Band band;
+        int qIndex = 0;
+        bool handlesFilled = false;
+    };
+
     static bool isBand(int point);
     static bool isCorner(int point);
     bool currentLoaded() const;
@@ -114,8 +155,8 @@ private:
 
     void loadChannel(int channel, int bandCount);
     void calcScale();
-    void calcFilterSections(int channel);
-    void calcCurve(int channel);
+    void calcFilterSections(const CurveResponse::Channel &working);
+    void calcCurve(int channel, const CurveResponse::Channel &working);
     void calcDotPos();
     int hitTest(const QPoint &pos);
     void addToHitArea(const QRectF &rect);
@@ -123,11 +164,15 @@ private:
     double xToFreq(int x) const;
 
     void drawBackground();
+    void updateBackground();
+    bool hasBackground() const;
     void drawLevelGrid(QPainter &painter);
     void drawFrequencyGrid(QPainter &painter);
     void drawFrequencyLabel(QPainter &painter, int x, const QString &text);
     bool canDraw() const;
     void redrawAll();
+    void takeSceneInputs(Pending kind);
+    void drawPending();
     void calcCurves();
     void drawScene();
     void drawCurves();
@@ -140,9 +185,10 @@ private:
     QPainterPath buildFillPath(int channel) const;
     void updateDotsLayer();
     void drawDot(QPainter &painter, int key, const QPointF &centre);
-    void drawHalo(QPainter &painter, const QPointF &centre);
-    void drawReadout(QPainter &painter, const QPointF &centre);
-    void drawQHandles(QPainter &painter);
+    void drawMark(const Mark &mark);
+    void drawHalo(QPainter &painter, const Mark &mark);
+    void drawReadout(QPainter &painter, const Mark &mark);
+    void drawQHandles(QPainter &painter, const Mark &mark);
     void drawBypass();
     void advancePulse();
     QRectF plotRect() const;
@@ -179,8 +225,13 @@ private:
     int m_pressX = 0;
     int m_pressQIndex = 0;
 
+    BackgroundInputs m_backgroundInputs;
+    BackgroundInputs m_drawnBackground;
     QImage m_background;
     QImage m_view;
+    Pending m_pending = Pending::Nothing;
+    SceneInputs m_sceneInputs;
+    std::vector<Mark> m_marks;
     CachedLayer m_below;
     CachedLayer m_above;
     CachedLayer m_dots;

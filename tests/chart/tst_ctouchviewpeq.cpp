@@ -103,6 +103,7 @@ private slots:
     void pressOnEmptySpaceSelectsNothingAndTakesTheFocus();
     void pressWithNoBandCurrentGoesOnWithoutALogLine_data();
     void pressWithNoBandCurrentGoesOnWithoutALogLine();
+    void pointsMovedBeforeAnyPaintAreHitWhereTheyNowLie();
 
     void setEQDataStoresIntoAnyChannelAndMakesThePointCurrent();
     void setEQDataIgnoresAnUnchangedCornerFrequency();
@@ -581,6 +582,30 @@ void tst_CTouchViewPEQ::pressWithNoBandCurrentGoesOnWithoutALogLine()
     QCOMPARE(arguments(changes, 1), QList<int>({17, int(axis800x300().freqAt(457)), 60, 160}));
     release(*m_view, QPoint(457, 100));
     QVERIFY(log.lines().isEmpty());
+}
+
+void tst_CTouchViewPEQ::pointsMovedBeforeAnyPaintAreHitWhereTheyNowLie()
+{
+    // Never shown, so never painted: the mouse must not wait for a drawing.
+    CTouchViewPEQ view;
+    view.resize(800, 300);
+    view.setMaxFreq(20000);
+    PaintCounter paints(view);
+    view.upCHData(&channelData[0].curve, BandCount, 0);
+    view.setEQData(17, 0, 2000, 60, 180);
+    QSignalSpy selected(&view, &CTouchViewPEQ::sigCurrentSelectChange);
+    hover(view, dotOf(1000, 0));
+    QCOMPARE(selected.size(), 0);
+    hover(view, dotOf(2000, 6));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 17);
+    QSignalSpy changes(&view, &CTouchViewPEQ::sigDataChange);
+    press(view, dotOf(2000, 6));
+    dragTo(view, QPoint(300, 100));
+    QCOMPARE(arguments(changes, 0), QList<int>({17, 2000, 60, 180}));
+    QCOMPARE(arguments(changes, 1), QList<int>({17, int(axis800x300().freqAt(300)), 60, 160}));
+    release(view, QPoint(300, 100));
+    QCOMPARE(paints.paints, 0);
 }
 
 void tst_CTouchViewPEQ::setEQDataStoresIntoAnyChannelAndMakesThePointCurrent()

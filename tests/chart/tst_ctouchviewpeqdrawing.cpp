@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using namespace CurveViewFixture;
 
@@ -133,6 +134,8 @@ private slots:
     void cachedDrawingAfterAxisAndSizeChangesEqualsAFreshDrawing();
     void unknownFilterTypeAfterAButterworthChannelDrawsNoFilter();
     void typeChangedAndChannelSwitchedAwayStillDrawsTheNewType();
+    void onePaintAfterManyCallsShowsWhatEachCallSaw_data();
+    void onePaintAfterManyCallsShowsWhatEachCallSaw();
 
 private:
     void showView(int width = 800, int height = 300, int maxFreq = 20000);
@@ -496,6 +499,10 @@ void tst_CTouchViewPEQDrawing::coloursTakeEffectAtTheirOwnMoment()
     image = m_view->grab().toImage();
     QCOMPARE(image.pixelColor(500, 43), QColor(90, 0, 0));
     QCOMPARE(image.pixelColor(500, 30), QColor(7, 7, 7));
+    // The same axis again still takes the colours of the moment.
+    CTouchViewPEQ::setGridColor(QColor(60, 0, 0));
+    m_view->setMaxFreq(20000);
+    QCOMPARE(m_view->grab().toImage().pixelColor(500, 43), QColor(60, 0, 0));
 }
 
 void tst_CTouchViewPEQDrawing::cachedDrawingAfterADragEqualsAFreshDrawing()
@@ -628,6 +635,82 @@ void tst_CTouchViewPEQDrawing::typeChangedAndChannelSwitchedAwayStillDrawsTheNew
     // Below the current channel's flat curve; the old Linkwitz-Riley type would sit 3 dB lower.
     const double row = crossingRow(m_view->grab().toImage(), x, CTouchViewPEQ::channelColor(0), 150, 279);
     QVERIFY2(qAbs(row - axis.y(butterworth)) < 0.75, qPrintable(QString("%1 %2").arg(row).arg(axis.y(butterworth))));
+}
+
+void tst_CTouchViewPEQDrawing::onePaintAfterManyCallsShowsWhatEachCallSaw_data()
+{
+    QTest::addColumn<bool>("curvesOnly");
+    QTest::newRow("after a full redraw") << false;
+    QTest::newRow("after a redraw of the curves alone") << true;
+}
+
+// Two views take the same calls: one is grabbed after each, the other only at the end (the
+// event loop does not run, so only the calls that repaint at once paint it in between).
+void tst_CTouchViewPEQDrawing::onePaintAfterManyCallsShowsWhatEachCallSaw()
+{
+    QFETCH(bool, curvesOnly);
+    CTouchViewPEQ eager;
+    CTouchViewPEQ late;
+    for (CTouchViewPEQ *view : {&eager, &late}) {
+        view->resize(800, 300);
+        view->setMaxFreq(20000);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view));
+    }
+    for (int channel : {1, 2, 3}) {
+        CurveBlock &curve = channelData[channel].curve;
+        curve.hpFreq = 200 * channel;
+        curve.hpSlope = 4;
+        curve.gain[5 * channel] = 200;
+    }
+    channelData[2].curve.freq[5] = 400;
+    channelData[2].curve.qIndex[5] = 40;
+    CurveBlock changed = channelData[3].curve;
+    changed.lpFreq = 800;
+    changed.lpSlope = 7;
+    const QColor fill(0, 200, 0, 120);
+    const QList<std::function<void(CTouchViewPEQ &)>> calls = {
+        [](CTouchViewPEQ &view) {
+            for (int channel : {1, 3})
+                channelData[channel].showCurve = 1;
+            for (int channel : {1, 2, 3})
+                view.setCHData(&channelData[channel].curve, channel);
+        },
+        [](CTouchViewPEQ &view) { view.upCHData(&channelData[2].curve, BandCount, 2); },
+        [](CTouchViewPEQ &view) { view.setCurrentBand(5); },
+        [](CTouchViewPEQ &view) { view.setMaxFreq(40000); },
+        [](CTouchViewPEQ &view) { view.upData(); },
+        [](CTouchViewPEQ &view) { view.upData(); },
+        [](CTouchViewPEQ &view) { view.drawDotBg(); },
+        [curvesOnly](CTouchViewPEQ &view) {
+            if (curvesOnly)
+                view.setGreyCurve(true);
+        },
+        // None of these redraws: the picture stays that of the last redraw.
+        [&changed](CTouchViewPEQ &view) { view.setCHData(&changed, 3); },
+        [](CTouchViewPEQ &) { channelData[1].showCurve = 0; },
+        [&fill](CTouchViewPEQ &) {
+            CTouchViewPEQ::setFillColor(fill);
+            CTouchViewPEQ::setGridColor(QColor(90, 0, 0));
+            CTouchViewPEQ::setBackgroundColor(QColor(7, 7, 7));
+        },
+        [](CTouchViewPEQ &view) { view.setCrossoverPos(0, 900); },
+    };
+    QImage shown;
+    for (const auto &call : calls) {
+        call(eager);
+        call(late);
+        shown = eager.grab().toImage();
+    }
+    QCOMPARE(late.grab().toImage(), shown);
+    // Both curves the redraw saw are there.
+    for (int channel : {1, 3})
+        QVERIFY(!inkBox(shown, shown.rect(), CTouchViewPEQ::channelColor(channel), 0).isEmpty());
+    // The next redraw shows them.
+    for (CTouchViewPEQ *view : {&eager, &late})
+        view->upData();
+    QCOMPARE(late.grab().toImage(), eager.grab().toImage());
+    QVERIFY(late.grab().toImage() != shown);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_CTouchViewPEQDrawing)
