@@ -137,6 +137,7 @@ private slots:
 
     void typedLevelIsRoundedAndBounded_data();
     void typedLevelIsRoundedAndBounded();
+    void typedLevelWithASecondDecimalIsRefusedWhole();
     void steppedLevelShowsItsNumberWithoutUnit_data();
     void steppedLevelShowsItsNumberWithoutUnit();
     void levelOutsideTheScaleIsRefused_data();
@@ -448,7 +449,6 @@ void tst_ChannelWindows::typedLevelIsRoundedAndBounded_data()
     QTest::newRow("above 0 dB") << "3" << 600 << "0.0dB";
     QTest::newRow("0 dB") << "0" << 600 << "0.0dB";
     QTest::newRow("one decimal") << "-12.3" << 477 << "-12.3dB";
-    QTest::newRow("a second decimal is refused") << "-12.34" << 477 << "-12.3dB";
     QTest::newRow("lowest step") << "-59.9" << 1 << "-59.9dB";
     QTest::newRow("-60 dB is off") << "-60" << 0 << "关闭";
     QTest::newRow("below -60 dB is off") << "-70" << 0 << "关闭";
@@ -727,6 +727,25 @@ void tst_ChannelWindows::delayEditInAllThreeUnits()
     QCOMPARE(edit->text(), shown);
 }
 
+void tst_ChannelWindows::typedLevelWithASecondDecimalIsRefusedWhole()
+{
+    channelData[2].level = 300;
+    StripBench bench;
+    QVERIFY(bench.isReady());
+    auto *edit = bench.control<DLineEdit>(2, "lineEdit_Vol");
+
+    bench.perform(edit, {"click", "type -12.34", "return"});
+
+    QVERIFY(bench.log.isEmpty());
+    QVERIFY(bench.frames.isEmpty());
+    QCOMPARE(channelData[2].level, 300);
+    QCOMPARE(edit->text(), QStringLiteral("-12.34"));
+    bench.perform(edit, {"leave"});
+    QCOMPARE(edit->text(), QStringLiteral("-30.0dB"));
+    QCOMPARE(channelData[2].level, 300);
+    QVERIFY(bench.frames.isEmpty());
+}
+
 void tst_ChannelWindows::delayUnitChangeKeepsTheDelay_data()
 {
     QTest::addColumn<int>("unit");
@@ -759,7 +778,8 @@ void tst_ChannelWindows::delayUnitChangeKeepsTheDelay()
     QCOMPARE(edit->buttonText(), unitText);
     QVERIFY(bench.log.isEmpty());
     bench.perform(edit, {"click", "type 1.5"});
-    QCOMPARE(edit->text(), decimals ? QStringLiteral("1.5") : QStringLiteral("15"));
+    QCOMPARE(edit->text(), QStringLiteral("1.5"));
+    QCOMPARE(edit->hasAcceptableInput(), decimals);
     if (!decimals)
         QVERIFY(qobject_cast<const QIntValidator *>(edit->validator()));
 }
