@@ -137,7 +137,6 @@ private slots:
 
     void typedLevelIsRoundedAndBounded_data();
     void typedLevelIsRoundedAndBounded();
-    void typedLevelWithASecondDecimalIsRefusedWhole();
     void steppedLevelShowsItsNumberWithoutUnit_data();
     void steppedLevelShowsItsNumberWithoutUnit();
     void levelOutsideTheScaleIsRefused_data();
@@ -146,6 +145,7 @@ private slots:
     void levelChangeOfAMutedChannelSendsTheLevelThenTheUnmute();
     void faderReleaseResendsTheLevelAndKeepsTheMute();
     void faderDragSendsEveryValueItPasses();
+    void leavingTheLevelEditSendsNothing_data();
     void leavingTheLevelEditSendsNothing();
     void levelEditFinishedWithoutFocusLogsAndChangesNothing();
 
@@ -632,16 +632,29 @@ void tst_ChannelWindows::faderDragSendsEveryValueItPasses()
     QCOMPARE(bench.control<DLineEdit>(1, "lineEdit_Vol")->text(), AllData::gainText600(fader->value()));
 }
 
+void tst_ChannelWindows::leavingTheLevelEditSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("typing");
+    QTest::addColumn<QString>("shownUntilLeft");
+    QTest::newRow("left without Return") << QStringList{"type -20"} << "-20";
+    QTest::newRow("a second decimal refused on Return") << QStringList{"type -12.34", "return"} << "-12.34";
+}
+
 void tst_ChannelWindows::leavingTheLevelEditSendsNothing()
 {
+    QFETCH(QStringList, typing);
+    QFETCH(QString, shownUntilLeft);
     channelData[1].level = 477;
     StripBench bench;
     QVERIFY(bench.isReady());
     auto *edit = bench.control<DLineEdit>(1, "lineEdit_Vol");
 
-    bench.perform(edit, {"click", "type -20", "leave"});
+    bench.perform(edit, QStringList{"click"} + typing);
+    QCOMPARE(edit->text(), shownUntilLeft);
+    bench.perform(edit, {"leave"});
 
     QVERIFY(bench.log.isEmpty());
+    QVERIFY(bench.frames.isEmpty());
     QCOMPARE(channelData[1].level, 477);
     QCOMPARE(edit->text(), QStringLiteral("-12.3dB"));
 }
@@ -725,25 +738,6 @@ void tst_ChannelWindows::delayEditInAllThreeUnits()
     QCOMPARE(bench.frames, frames);
     QCOMPARE(int(channelData[3].delay), sent.last());
     QCOMPARE(edit->text(), shown);
-}
-
-void tst_ChannelWindows::typedLevelWithASecondDecimalIsRefusedWhole()
-{
-    channelData[2].level = 300;
-    StripBench bench;
-    QVERIFY(bench.isReady());
-    auto *edit = bench.control<DLineEdit>(2, "lineEdit_Vol");
-
-    bench.perform(edit, {"click", "type -12.34", "return"});
-
-    QVERIFY(bench.log.isEmpty());
-    QVERIFY(bench.frames.isEmpty());
-    QCOMPARE(channelData[2].level, 300);
-    QCOMPARE(edit->text(), QStringLiteral("-12.34"));
-    bench.perform(edit, {"leave"});
-    QCOMPARE(edit->text(), QStringLiteral("-30.0dB"));
-    QCOMPARE(channelData[2].level, 300);
-    QVERIFY(bench.frames.isEmpty());
 }
 
 void tst_ChannelWindows::delayUnitChangeKeepsTheDelay_data()
