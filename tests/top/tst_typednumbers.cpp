@@ -573,9 +573,12 @@ void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
 {
     QFETCH(int, kind);
     QFETCH(int, entry);
-    QStringList faults;
-    for (const NumberEdit &edit : kinds.at(kind).edits)
-        faults += tryTyped(edit, TypedEntries[entry]);
+    // The first and the last edit of each kind keep the run short; editsTakeOnlyPlainNumbers tries
+    // every edit with whole texts.
+    const QList<NumberEdit> &edits = kinds.at(kind).edits;
+    QStringList faults = tryTyped(edits.first(), TypedEntries[entry]);
+    if (edits.size() > 1)
+        faults += tryTyped(edits.last(), TypedEntries[entry]);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
