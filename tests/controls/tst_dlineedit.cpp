@@ -5,8 +5,8 @@
 #include "testenvironment.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QIntValidator>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 
