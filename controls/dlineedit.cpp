@@ -1,6 +1,7 @@
 #include "dlineedit.h"
 
 #include "share/alldata.h"
+#include "share/debugpos.h"
 #include "stylesheet.h"
 
 #include <QFontMetrics>
@@ -108,6 +109,13 @@ void DLineEdit::keyPressEvent(QKeyEvent *event)
         break;
     case Qt::Key_Right:
         emit SwitchLineEdit(id, true);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // The validator keeps a refused entry on show; the line edit then reports nothing.
+        if (!hasAcceptableInput())
+            DEBUG_POS << "DLineEdit: typed text refused:" << text();
+        QLineEdit::keyPressEvent(event);
         break;
     default:
         QLineEdit::keyPressEvent(event);

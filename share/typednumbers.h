@@ -9,7 +9,9 @@ class QObject;
 
 // The validators of every edit that takes a typed number. The edits read their text with
 // QString::toDouble and toFloat: "." as the decimal point and no group separators, in every
-// locale. A validator that let "1,000" through would pass a text that then reads as 0.
+// locale. A text is taken as it stands or not at all: a character that does not fit is kept
+// on show as an unfinished entry, never dropped, so Return cannot apply what is left of it.
+// Edits with decimals take a comma as the decimal point and show it as a point.
 class TypedNumbers
 {
 public:

@@ -145,6 +145,7 @@ private slots:
     void levelChangeOfAMutedChannelSendsTheLevelThenTheUnmute();
     void faderReleaseResendsTheLevelAndKeepsTheMute();
     void faderDragSendsEveryValueItPasses();
+    void leavingTheLevelEditSendsNothing_data();
     void leavingTheLevelEditSendsNothing();
     void levelEditFinishedWithoutFocusLogsAndChangesNothing();
 
@@ -448,7 +449,6 @@ void tst_ChannelWindows::typedLevelIsRoundedAndBounded_data()
     QTest::newRow("above 0 dB") << "3" << 600 << "0.0dB";
     QTest::newRow("0 dB") << "0" << 600 << "0.0dB";
     QTest::newRow("one decimal") << "-12.3" << 477 << "-12.3dB";
-    QTest::newRow("a second decimal is refused") << "-12.34" << 477 << "-12.3dB";
     QTest::newRow("lowest step") << "-59.9" << 1 << "-59.9dB";
     QTest::newRow("-60 dB is off") << "-60" << 0 << "关闭";
     QTest::newRow("below -60 dB is off") << "-70" << 0 << "关闭";
@@ -632,16 +632,29 @@ void tst_ChannelWindows::faderDragSendsEveryValueItPasses()
     QCOMPARE(bench.control<DLineEdit>(1, "lineEdit_Vol")->text(), AllData::gainText600(fader->value()));
 }
 
+void tst_ChannelWindows::leavingTheLevelEditSendsNothing_data()
+{
+    QTest::addColumn<QStringList>("typing");
+    QTest::addColumn<QString>("shownUntilLeft");
+    QTest::newRow("left without Return") << QStringList{"type -20"} << "-20";
+    QTest::newRow("a second decimal refused on Return") << QStringList{"type -12.34", "return"} << "-12.34";
+}
+
 void tst_ChannelWindows::leavingTheLevelEditSendsNothing()
 {
+    QFETCH(QStringList, typing);
+    QFETCH(QString, shownUntilLeft);
     channelData[1].level = 477;
     StripBench bench;
     QVERIFY(bench.isReady());
     auto *edit = bench.control<DLineEdit>(1, "lineEdit_Vol");
 
-    bench.perform(edit, {"click", "type -20", "leave"});
+    bench.perform(edit, QStringList{"click"} + typing);
+    QCOMPARE(edit->text(), shownUntilLeft);
+    bench.perform(edit, {"leave"});
 
     QVERIFY(bench.log.isEmpty());
+    QVERIFY(bench.frames.isEmpty());
     QCOMPARE(channelData[1].level, 477);
     QCOMPARE(edit->text(), QStringLiteral("-12.3dB"));
 }
@@ -759,7 +772,8 @@ void tst_ChannelWindows::delayUnitChangeKeepsTheDelay()
     QCOMPARE(edit->buttonText(), unitText);
     QVERIFY(bench.log.isEmpty());
     bench.perform(edit, {"click", "type 1.5"});
-    QCOMPARE(edit->text(), decimals ? QStringLiteral("1.5") : QStringLiteral("15"));
+    QCOMPARE(edit->text(), QStringLiteral("1.5"));
+    QCOMPARE(edit->hasAcceptableInput(), decimals);
     if (!decimals)
         QVERIFY(qobject_cast<const QIntValidator *>(edit->validator()));
 }

@@ -1,11 +1,14 @@
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
 #include "share/fontsubstitutes.h"
+#include "share/typednumbers.h"
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QIntValidator>
 #include <QLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -91,6 +94,7 @@ private slots:
     void focusFormatsTheTextByDisplayKind_data();
     void focusFormatsTheTextByDisplayKind();
     void typedTextCountsOnlyWhenTheOwnerStoresIt();
+    void returnOnARefusedTextIsLoggedAndReportsNothing();
     void firstClickSelectsAllAndTheNextPlacesTheCursor();
     void setValueTouchesNoText();
     void unitSitsAtTheRightEndAndTypedTextStopsBeforeIt();
@@ -317,6 +321,27 @@ void tst_DLineEdit::typedTextCountsOnlyWhenTheOwnerStoresIt()
     window.leaveEdit();
     QCOMPARE(edit.text(), QStringLiteral("70%"));
     QCOMPARE(log, QStringList({"finished 70", "value 0 70 left", "finished 70%"}));
+}
+
+void tst_DLineEdit::returnOnARefusedTextIsLoggedAndReportsNothing()
+{
+    EditWindow window;
+    QVERIFY(window.isReady());
+    DLineEdit &edit = window.edit;
+    edit.setValidator(TypedNumbers::integerValidator(0, 99999, &edit));
+    edit.SetValue(20, 0);
+    edit.setText(QStringLiteral("20"));
+    EditLog log(edit);
+
+    window.focusEdit();
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, QStringLiteral("12abc"));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("typed text refused: \"12abc\"$")));
+    QTest::keyClick(&edit, Qt::Key_Return);
+    QCOMPARE(edit.text(), QStringLiteral("12abc"));
+    QVERIFY(log.isEmpty());
+    window.leaveEdit();
+    QCOMPARE(log, QStringList({"value 0 20 left"}));
 }
 
 void tst_DLineEdit::firstClickSelectsAllAndTheNextPlacesTheCursor()

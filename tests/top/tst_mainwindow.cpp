@@ -420,11 +420,11 @@ void tst_MainWindow::bandEditsGetValidatorsThatReadTheDecimalPointInEveryLocale_
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("acceptable");
     QTest::newRow("gain with point") << "lineEdit_Gain1" << "2.5" << true;
-    QTest::newRow("gain with comma") << "lineEdit_Gain31" << "2,5" << false;
+    QTest::newRow("gain with comma") << "lineEdit_Gain31" << "2,5" << true;
     QTest::newRow("gain negative") << "lineEdit_Gain7" << "-12.0" << true;
     QTest::newRow("gain two decimals") << "lineEdit_Gain7" << "1.25" << false;
     QTest::newRow("q with point") << "lineEdit_Q1" << "2.201" << true;
-    QTest::newRow("q with comma") << "lineEdit_Q12" << "2,201" << false;
+    QTest::newRow("q with comma") << "lineEdit_Q12" << "2,201" << true;
     QTest::newRow("q four decimals") << "lineEdit_Q12" << "2.2015" << false;
     QTest::newRow("frequency") << "lineEdit_Freq1" << "20000" << true;
     QTest::newRow("frequency grouped") << "lineEdit_Freq31" << "20.000" << false;

@@ -6,14 +6,18 @@
 #include "SHOW/remixedwindows.h"
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
+#include "share/typednumbers.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDoubleValidator>
 #include <QHash>
+#include <QIntValidator>
 #include <QSet>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -48,18 +52,26 @@ struct ModelCopy
     bool operator==(const ModelCopy &other) const { return std::memcmp(this, &other, sizeof(ModelCopy)) == 0; }
 };
 
+// What an edit takes: a number with at most `decimals` places after the point within bottom..top.
+struct Takes
+{
+    int decimals;
+    double bottom;
+    double top;
+};
+
 // One edit that takes a typed number.
 struct NumberEdit
 {
     QString name;
     DLineEdit *edit;
-    int decimals;               // places after the point it takes
+    Takes takes;
     int delayUnit;              // the unit a strip's delay edit is tried in; -1 for every other edit
     std::function<void()> show; // its widgets back from the model
 };
 
 // What one entry came to: the frames the window sent towards the device, the text the edit
-// shows once left, and the model.
+// shows and the model.
 struct Outcome
 {
     QList<QByteArray> frames;
@@ -80,26 +92,74 @@ struct Outcome
     }
 };
 
-// A text pasted into an edit, and the plain number it must act as. Without one the edit keeps
-// its value, as when it is cleared and left; so does an edit that takes fewer places after the
-// point than the text has.
-struct TypedText
+// A text entered into an edit: the plain number it stands for (none for a text that is no
+// number in any edit), its value and its places after the point. An edit that does not take the
+// number keeps its value, as when it is cleared and left.
+struct TypedEntry
 {
     const char *text;
-    const char *sameAs;
+    const char *plain;
+    double value;
     int places;
+
+    bool takenBy(const Takes &takes) const
+    {
+        return plain && places <= takes.decimals && value >= takes.bottom && value <= takes.top;
+    }
 };
 
-const TypedText TypedTexts[] = {
-    {"1,000", nullptr, 0},  // a group separator
-    {"2,5", nullptr, 0},    // a decimal comma
-    {"-2,000", nullptr, 0}, // a cut with a group separator
-    {"1.000", "1", 3},      // three places
-    {"1e3", nullptr, 0},    // an exponent
-    {" 5", nullptr, 0},     // a leading blank
-    {"+5", "5", 0},         // a plus sign
-    {"-", nullptr, 0},      // a lone minus
-    {"", nullptr, 0},       // nothing
+// Pasted whole.
+const TypedEntry PastedTexts[] = {
+    {"1,000", "1", 1, 3},     // a comma before three places is the decimal point, never a group separator
+    {"2,5", "2.5", 2.5, 1},   // a decimal comma
+    {"-2,000", "-2", -2, 3},  // a cut with a decimal comma
+    {"1.000", "1", 1, 3},     // three places
+    {"1e3", nullptr, 0, 0},   // an exponent
+    {" 5", nullptr, 0, 0},    // a leading blank
+    {"+5", "5", 5, 0},        // a plus sign
+    {"-", nullptr, 0, 0},     // a lone minus
+    {"", nullptr, 0, 0},      // nothing
+};
+
+// Typed key by key.
+const TypedEntry TypedEntries[] = {
+    {"1,5", "1.5", 1.5, 1},     {"-1,5", "-1.5", -1.5, 1}, {"1.5", "1.5", 1.5, 1},
+    {"34.5", "34.5", 34.5, 1},  {"-100", "-100", -100, 0}, {"1.5e2", nullptr, 0, 0},
+    {"12abc", nullptr, 0, 0},   {"1.2.3", nullptr, 0, 0},  {"", nullptr, 0, 0},
+    {"-", nullptr, 0, 0},
+};
+
+// What a typed entry came to once Return was pressed, and once the edit was left after that.
+struct TypedOutcome
+{
+    Outcome returned;
+    Outcome left;
+
+    bool operator==(const TypedOutcome &other) const { return returned == other.returned && left == other.left; }
+
+    QString described() const
+    {
+        return QStringLiteral("after Return %1; after leaving %2").arg(returned.described(), left.described());
+    }
+};
+
+// A decimal typed into the first edit of a kind, what the edit shows after Return and the value
+// the model then holds.
+struct TypedDecimal
+{
+    const char *kind;
+    const char *text;
+    const char *shown;
+    int (*stored)();
+    int expected;
+};
+
+const TypedDecimal TypedDecimals[] = {
+    {"band gains", "1,5", "1.5", [] { return int(channelData[0].curve.gain[0]); }, 135},
+    {"band gains", "-1,5", "-1.5", [] { return int(channelData[0].curve.gain[0]); }, 105},
+    {"band Q", "2,2", "2.167", [] { return int(channelData[0].curve.qIndex[0]); }, 61},
+    {"strip levels", "-1,5", "-1.5dB", [] { return int(channelData[0].level); }, 585},
+    {"strip delays in ms", "1,5", "1.500", [] { return int(channelData[0].delay); }, 1500},
 };
 
 // The edits of one kind, tried together.
@@ -119,22 +179,35 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
+    void validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data();
+    void validatorsTakeAPlainNumberOrKeepTheTextUnfinished();
     void everyNumberEditIsTried();
     void editsTakeOnlyPlainNumbers_data();
     void editsTakeOnlyPlainNumbers();
+    void typedEntriesAreAppliedWholeOrNotAtAll_data();
+    void typedEntriesAreAppliedWholeOrNotAtAll();
+    void typedDecimalsReachTheModelAsTyped_data();
+    void typedDecimalsReachTheModelAsTyped();
 
 private:
     MainWindowProbe &probe() { return loaded->probe(); }
     void addEdits();
     void addKind(const QString &name);
-    void add(const QString &name, DLineEdit *edit, int decimals, const std::function<void()> &show, int unit = -1);
+    void add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show, int unit = -1);
+    const EditKind *kindNamed(const QString &name) const;
     void prepare(const NumberEdit &edit);
     // Focuses and clears the edit, pastes the text and presses Return, then leaves the edit;
     // without a text the edit is only cleared and left.
     Outcome enter(const NumberEdit &edit, const QString *text);
+    // Focuses and clears the edit, types the text key by key and presses Return, then leaves the edit.
+    TypedOutcome type(const NumberEdit &edit, const QString &text);
+    // Focuses the edit and leaves it untouched.
+    Outcome leave(const NumberEdit &edit);
     void restore(const ModelCopy &model, const NumberEdit &edit);
     // Every text of the table in one edit; what went wrong, one line each.
     QStringList tryTexts(const NumberEdit &edit);
+    // One entry of the typed table in one edit; what went wrong, one line each.
+    QStringList tryTyped(const NumberEdit &edit, const TypedEntry &entry);
 
     std::unique_ptr<LoadedWindow> loaded;
     QList<EditKind> kinds;
@@ -185,11 +258,20 @@ void tst_TypedNumbers::addKind(const QString &name)
     kinds << EditKind{name, {}};
 }
 
-void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, int decimals, const std::function<void()> &show,
+void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show,
                            int unit)
 {
     QVERIFY2(edit, qPrintable(name));
-    kinds.last().edits << NumberEdit{name, edit, decimals, unit, show};
+    kinds.last().edits << NumberEdit{name, edit, takes, unit, show};
+}
+
+const EditKind *tst_TypedNumbers::kindNamed(const QString &name) const
+{
+    for (const EditKind &kind : kinds) {
+        if (kind.name == name)
+            return &kind;
+    }
+    return nullptr;
 }
 
 void tst_TypedNumbers::addEdits()
@@ -204,13 +286,14 @@ void tst_TypedNumbers::addEdits()
             const auto showStrip = [strip, ch] { strip->initCH(ch); };
             const QString name = QStringLiteral("CH%1").arg(ch + 1);
             if (unit < 0)
-                add(name, strip->findChild<DLineEdit *>("lineEdit_Vol"), 1, showStrip);
+                add(name, strip->findChild<DLineEdit *>("lineEdit_Vol"), {1, -99999, 99999}, showStrip);
             else
-                add(name, strip->findChild<DLineEdit *>("lineEdit_Delay"), unit == 0 ? 3 : 0, showStrip, unit);
+                add(name, strip->findChild<DLineEdit *>("lineEdit_Delay"), {unit == 0 ? 3 : 0, 0, 99999}, showStrip,
+                    unit);
         }
     }
     addKind("master level");
-    add("master", probe().ui().lineEdit_Main_Vol, 0, showWindow);
+    add("master", probe().ui().lineEdit_Main_Vol, {0, -99, 99}, showWindow);
     const char *fields[] = {"frequencies", "Q", "gains"};
     for (int field = 0; field < 3; ++field) {
         addKind(QStringLiteral("band ") + fields[field]);
@@ -218,24 +301,24 @@ void tst_TypedNumbers::addEdits()
             const auto showBand = [this, band] { probe().showBand(band); };
             const QString name = QStringLiteral("band %1").arg(band + 1);
             if (field == 0)
-                add(name, probe().getEdit_F_Obj(band), 0, showBand);
+                add(name, probe().getEdit_F_Obj(band), {0, 0, 99999}, showBand);
             else if (field == 1)
-                add(name, probe().getEdit_Q_Obj(band), 3, showBand);
+                add(name, probe().getEdit_Q_Obj(band), {3, -99999, 99999}, showBand);
             else
-                add(name, probe().getEdit_G_Obj(band), 1, showBand);
+                add(name, probe().getEdit_G_Obj(band), {1, -99999, 99999}, showBand);
         }
     }
     addKind("crossover frequencies");
-    add("high pass", probe().ui().lineEdit_H_Vol, 0, showWindow);
-    add("low pass", probe().ui().lineEdit_L_Vol, 0, showWindow);
+    add("high pass", probe().ui().lineEdit_H_Vol, {0, 0, 99999}, showWindow);
+    add("low pass", probe().ui().lineEdit_L_Vol, {0, 0, 99999}, showWindow);
 
     addKind("mix levels");
     RemixedWindows *mixer = probe().remixedWindows();
     for (int ch = 0; ch < OutputCount; ++ch) {
         RemixedView *view = mixer->getViewObj(ch);
         for (int input = 0; input < RemixedView::InputCount; ++input)
-            add(QStringLiteral("OUT%1 input %2").arg(ch + 1).arg(input + 1), view->getLineEditObj(input), 0,
-                [view, ch, input] {
+            add(QStringLiteral("OUT%1 input %2").arg(ch + 1).arg(input + 1), view->getLineEditObj(input),
+                {0, 0, 999}, [view, ch, input] {
                     const int level = channelData[ch].mix[input];
                     view->SetLevelStyle(input, level);
                     view->SetLineEditValue(level, input);
@@ -245,8 +328,8 @@ void tst_TypedNumbers::addEdits()
     addKind("advanced settings");
     AdvancedWindows *advanced = probe().advancedWindows();
     const auto showAdvanced = [advanced] { advanced->setTextUI(); };
-    add("attenuation", advanced->findChild<DLineEdit *>("lineEdit_Dec"), 0, showAdvanced);
-    add("noise gate", advanced->findChild<DLineEdit *>("lineEdit_Gate"), 0, showAdvanced);
+    add("attenuation", advanced->findChild<DLineEdit *>("lineEdit_Dec"), {0, 0, 99999}, showAdvanced);
+    add("noise gate", advanced->findChild<DLineEdit *>("lineEdit_Gate"), {0, -999, 999}, showAdvanced);
 }
 
 void tst_TypedNumbers::prepare(const NumberEdit &edit)
@@ -277,6 +360,32 @@ Outcome tst_TypedNumbers::enter(const NumberEdit &edit, const QString *text)
     return {sent, line->text(), ModelCopy::take()};
 }
 
+TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text)
+{
+    DLineEdit *line = edit.edit;
+    line->setFocus(Qt::OtherFocusReason);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    sent.clear();
+    QTest::keyClicks(line, text);
+    QTest::keyClick(line, Qt::Key_Return);
+    TypedOutcome outcome;
+    outcome.returned = {sent, line->text(), ModelCopy::take()};
+    sent.clear();
+    line->clearFocus();
+    outcome.left = {sent, line->text(), ModelCopy::take()};
+    return outcome;
+}
+
+Outcome tst_TypedNumbers::leave(const NumberEdit &edit)
+{
+    DLineEdit *line = edit.edit;
+    sent.clear();
+    line->setFocus(Qt::OtherFocusReason);
+    line->clearFocus();
+    return {sent, line->text(), ModelCopy::take()};
+}
+
 void tst_TypedNumbers::restore(const ModelCopy &model, const NumberEdit &edit)
 {
     if (ModelCopy::take() == model)
@@ -294,10 +403,10 @@ QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
     const ModelCopy before = ModelCopy::take();
     QHash<QString, Outcome> plainEntries;
     QStringList faults;
-    for (const TypedText &typed : TypedTexts) {
+    for (const TypedEntry &typed : PastedTexts) {
         const QString text = QString::fromUtf8(typed.text);
-        const bool number = typed.sameAs && edit.decimals >= typed.places;
-        const QString plain = number ? QString::fromUtf8(typed.sameAs) : QString();
+        const bool number = typed.takenBy(edit.takes);
+        const QString plain = number ? QString::fromUtf8(typed.plain) : QString();
         if (!plainEntries.contains(plain)) {
             const Outcome outcome = enter(edit, number ? &plain : nullptr);
             // The plain number is sent; the cleared edit changes nothing.
@@ -315,6 +424,107 @@ QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
         restore(before, edit);
     }
     return faults;
+}
+
+QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry &entry)
+{
+    prepare(edit);
+    const QString text = QString::fromUtf8(entry.text);
+    const QString name = QStringLiteral("%1, \"%2\"").arg(edit.name, text);
+    const ModelCopy before = ModelCopy::take();
+    const QString shownBefore = edit.edit->text();
+    if (!entry.takenBy(edit.takes)) {
+        // Refused whole: Return applies nothing and keeps what was typed on show (a comma as the point
+        // where the edit takes decimals), leaving shows the stored value as leaving the untouched edit does.
+        const QString typed =
+            edit.takes.decimals > 0 ? QString(text).replace(QLatin1Char(','), QLatin1Char('.')) : text;
+        const Outcome untouched = leave(edit);
+        const TypedOutcome got = type(edit, text);
+        QStringList faults;
+        if (untouched.shown != shownBefore || !(untouched.model == before))
+            faults << name + ": leaving the untouched edit changed it, " + untouched.described();
+        if (!(got == TypedOutcome{{{}, typed, before}, untouched}))
+            faults << QStringLiteral("%1: %2; expected nothing sent, \"%3\" shown until left, then %4")
+                          .arg(name, got.described(), typed, untouched.described());
+        restore(before, edit);
+        return faults;
+    }
+    const QString plain = QString::fromUtf8(entry.plain);
+    const TypedOutcome got = type(edit, text);
+    restore(before, edit);
+    if (plain == text) {
+        // Typed key by key it acts as pasted whole.
+        const Outcome pasted = enter(edit, &plain);
+        restore(before, edit);
+        const Outcome typed{got.returned.frames + got.left.frames, got.left.shown, got.left.model};
+        if (got.returned.frames.isEmpty() || !(got.left.model == got.returned.model) || !(typed == pasted))
+            return {name + ": " + got.described() + "; pasted whole " + pasted.described()};
+        return {};
+    }
+    const TypedOutcome expected = type(edit, plain);
+    restore(before, edit);
+    if (!(got == expected))
+        return {QStringLiteral("%1: %2; expected as \"%3\": %4")
+                    .arg(name, got.described(), plain, expected.described())};
+    return {};
+}
+
+void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data()
+{
+    QTest::addColumn<int>("decimals"); // -1: the whole-number validator
+    QTest::addColumn<int>("bottom");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("shown");
+    const int acceptable = QValidator::Acceptable;
+    const int unfinished = QValidator::Intermediate;
+    QTest::newRow("a comma is the point") << 1 << -99999 << 99999 << "-1,5" << acceptable << "-1.5";
+    QTest::newRow("a comma with three places") << 3 << -99999 << 99999 << "1,000" << acceptable << "1.000";
+    QTest::newRow("a comma in whole numbers") << -1 << -99 << 99 << "1,5" << unfinished << "1,5";
+    QTest::newRow("a comma in no places") << 0 << 0 << 99999 << "1,5" << unfinished << "1,5";
+    QTest::newRow("a point in whole numbers") << -1 << 0 << 99999 << "34.5" << unfinished << "34.5";
+    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << unfinished << "5.";
+    QTest::newRow("a trailing point") << 1 << -99999 << 99999 << "5." << acceptable << "5.";
+    QTest::newRow("a leading point") << 3 << 0 << 99999 << ".5" << acceptable << ".5";
+    QTest::newRow("too many places") << 1 << -99999 << 99999 << "1.25" << unfinished << "1.25";
+    QTest::newRow("a second point") << 3 << -99999 << 99999 << "1.2.3" << unfinished << "1.2.3";
+    QTest::newRow("an exponent") << 3 << -99999 << 99999 << "1.5e2" << unfinished << "1.5e2";
+    QTest::newRow("letters") << -1 << 0 << 99999 << "12abc" << unfinished << "12abc";
+    QTest::newRow("a sign without a negative range") << -1 << 0 << 99999 << "-100" << unfinished << "-100";
+    QTest::newRow("a sign") << -1 << -999 << 999 << "-100" << acceptable << "-100";
+    QTest::newRow("a plus sign") << -1 << 0 << 999 << "+5" << acceptable << "+5";
+    QTest::newRow("below the range") << -1 << -99 << 99 << "-100" << unfinished << "-100";
+    QTest::newRow("above the range") << 1 << -99999 << 99999 << "99999.5" << unfinished << "99999.5";
+    QTest::newRow("a minus sign character") << -1 << -99 << 99 << QString(QChar(0x2212)) + "5" << unfinished
+                                            << QString(QChar(0x2212)) + "5";
+    QTest::newRow("another script's digit") << -1 << 0 << 999 << QString(QChar(0x0665)) << unfinished
+                                            << QString(QChar(0x0665));
+    QTest::newRow("a leading blank") << -1 << -99 << 99 << " 0" << unfinished << " 0";
+    QTest::newRow("a lone minus") << 1 << -99999 << 99999 << "-" << unfinished << "-";
+    QTest::newRow("nothing") << -1 << 0 << 999 << "" << unfinished << "";
+}
+
+void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished()
+{
+    QFETCH(int, decimals);
+    QFETCH(int, bottom);
+    QFETCH(int, top);
+    QFETCH(QString, text);
+    QFETCH(int, state);
+    QFETCH(QString, shown);
+    QObject owner;
+    const QValidator *validator = nullptr;
+    if (decimals < 0)
+        validator = TypedNumbers::integerValidator(bottom, top, &owner);
+    else
+        validator = TypedNumbers::decimalValidator(bottom, top, decimals, &owner);
+    int position = text.size();
+    QCOMPARE(int(validator->validate(text, position)), state);
+    QCOMPARE(text, shown);
+    // Nothing turns a refused text into a number on Return.
+    validator->fixup(text);
+    QCOMPARE(text, shown);
 }
 
 void tst_TypedNumbers::everyNumberEditIsTried()
@@ -347,6 +557,53 @@ void tst_TypedNumbers::editsTakeOnlyPlainNumbers()
     for (const NumberEdit &edit : kinds.at(kind).edits)
         faults += tryTexts(edit);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("entry");
+    for (int kind = 0; kind < kinds.size(); ++kind) {
+        for (int entry = 0; entry < int(std::size(TypedEntries)); ++entry)
+            QTest::addRow("%s, \"%s\"", qPrintable(kinds.at(kind).name), TypedEntries[entry].text) << kind << entry;
+    }
+}
+
+void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
+{
+    QFETCH(int, kind);
+    QFETCH(int, entry);
+    // The first and the last edit of each kind keep the run short; editsTakeOnlyPlainNumbers tries
+    // every edit with whole texts.
+    const QList<NumberEdit> &edits = kinds.at(kind).edits;
+    QStringList faults = tryTyped(edits.first(), TypedEntries[entry]);
+    if (edits.size() > 1)
+        faults += tryTyped(edits.last(), TypedEntries[entry]);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(std::size(TypedDecimals)); ++row)
+        QTest::addRow("%s, \"%s\"", TypedDecimals[row].kind, TypedDecimals[row].text) << row;
+}
+
+void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
+{
+    QFETCH(int, row);
+    const TypedDecimal &typed = TypedDecimals[row];
+    const EditKind *kind = kindNamed(QString::fromUtf8(typed.kind));
+    QVERIFY(kind);
+    const NumberEdit &edit = kind->edits.first();
+    prepare(edit);
+    const ModelCopy before = ModelCopy::take();
+    const TypedOutcome got = type(edit, QString::fromUtf8(typed.text));
+    const int stored = typed.stored();
+    restore(before, edit);
+    QCOMPARE(got.returned.shown, QString::fromUtf8(typed.shown));
+    QCOMPARE(stored, typed.expected);
+    QVERIFY(!got.returned.frames.isEmpty());
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_TypedNumbers)
