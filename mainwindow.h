@@ -224,6 +224,9 @@ private:
     void showWait(const QString &text);
     void hideWaitAndTip();
     void showConnectionState(bool connected);
+    // Every close of the link, the user's and the window's own, shows the closed link alike, so
+    // no change made afterwards looks sent. Without a delay the close follows what was queued.
+    void closeLink(int delayMs = 0);
     void enableSceneFileActions(bool connected);
     // The click guard of the connect button, for a click at `now`.
     bool acceptConnectClick(const QTime &now);

@@ -140,7 +140,7 @@ void MainWindow::upDateFinished()
 {
     firmwareTransferRunning = false;
     // After the final acknowledgement, which reaches the link thread first.
-    emit ThreadClose();
+    closeLink();
     emit sigsetTime(10, 100);
     if (waitDialog->isVisible())
         waitDialog->dialogHide();

@@ -113,7 +113,7 @@ void MainWindow::followReply(const DecodedReply &decoded, const QByteArray &buf)
         requestLoadPhase(LoadPhase::ChannelBlocks);
         break;
     case DecodedReply::ModelMismatch:
-        emit ThreadClose();
+        closeLink();
         hideWaitAndTip();
         dropInterruptedWork();
         showFailure(QString::fromLatin1(ErrorIcon), currentText(replyTexts, &ReplyTexts::modelMismatch));

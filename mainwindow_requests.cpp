@@ -137,12 +137,10 @@ void MainWindow::on_toolButton_Connect_clicked()
 {
     if (autoConnecting || !acceptConnectClick(QTime::currentTime()))
         return;
-    communication::CommunicationThread *link = communication::CommunicationThread::getInstance();
+    // The link thread object is made before its connected flag is read.
+    communication::CommunicationThread::getInstance();
     if (communication::CommunicationThread::isConnected) {
-        heartbeatTimer->stop();
-        showConnectionState(false);
-        // Aimed at the link thread object, so the close runs on the link thread.
-        QTimer::singleShot(CloseDelayMs, link, &communication::CommunicationThread::Close);
+        closeLink(CloseDelayMs);
         return;
     }
     setFocus(Qt::OtherFocusReason);
@@ -202,6 +200,19 @@ void MainWindow::showConnectionState(bool connected)
     progressLimit = 0;
     enableSceneFileActions(connected);
     showConnectButton(connected);
+}
+
+void MainWindow::closeLink(int delayMs)
+{
+    heartbeatTimer->stop();
+    showConnectionState(false);
+    if (delayMs == 0) {
+        emit ThreadClose();
+        return;
+    }
+    // Aimed at the link thread object, so the close runs on the link thread.
+    QTimer::singleShot(delayMs, communication::CommunicationThread::getInstance(),
+                       &communication::CommunicationThread::Close);
 }
 
 void MainWindow::enableSceneFileActions(bool connected)

@@ -19,8 +19,10 @@ public:
     // A byte past the end reads as Unchanged, which leaves a setting as it is.
     int byte(int index) const;
     int word(int first) const;
-    // Whether a byte, or both bytes of a word, carry a value.
+    // Whether a byte carries a value: FF carries none.
     bool isSet(int index) const;
+    // Whether a word carries a value: only FF FF carries none (no value the device reports is
+    // 65535); one FF byte is part of a value, as in 03 FF for 1023.
     bool wordSet(int first) const;
     // False, with the decoder's error line, for a payload shorter than `length`.
     bool holds(int length) const;

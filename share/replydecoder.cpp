@@ -154,9 +154,10 @@ DecodedReply channelBlock(const Payload &reply)
     const int ch = master ? MasterChannel : channel == Unchanged ? 0 : channel;
     ChannelRecord &record = channelData[ch];
 
+    // An output's level travels as two digit bytes, not as a word: either one FF leaves it.
     if (master)
         storeMasterLevel(reply, decoded);
-    else if (reply.wordSet(2))
+    else if (reply.isSet(2) && reply.isSet(3))
         record.level = joinedDigits(reply.byte(2), reply.byte(3));
     if (reply.wordSet(4))
         record.delay = uint16_t(reply.word(4));
@@ -223,8 +224,10 @@ DecodedReply bands(const Payload &reply)
     for (int i = 0; i < range.count; ++i) {
         const int first = ReplyLength::BandsHead + ReplyLength::Band * i;
         const int band = range.first + i;
-        curve.freq[band] = reply.word(first);
-        curve.qIndex[band] = AllData::deviceQToIndex(reply.word(first + 2));
+        if (reply.wordSet(first))
+            curve.freq[band] = reply.word(first);
+        if (reply.wordSet(first + 2))
+            curve.qIndex[band] = AllData::deviceQToIndex(reply.word(first + 2));
         curve.gain[band] = uint8_t(reply.byte(first + 4));
     }
     return decoded;

@@ -166,8 +166,12 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[3].level = 125; });
     row("level of a two-digit last byte", channelBlock(Reply::ChannelBlock, 3, hex("0117")),
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[3].level = 123; });
-    row("pairs only with both bytes", channelBlock(Reply::ChannelBlock, 5, hex("0cff 03ff ff02 ff ff ffff")),
-        outcome(DecodedReply::ChannelBlock), NoChange);
+    row("a level needs both bytes, a pair one of them",
+        channelBlock(Reply::ChannelBlock, 5, hex("0cff 03ff ff02 ff ff ffff")), outcome(DecodedReply::ChannelBlock),
+        [](ModelSnapshot &m) {
+            m.records[5].delay = 0x03FF;
+            m.records[5].curve.hpFreq = 0xFF02;
+        });
     row("mute bits 2 and position 63 change nothing", channelBlock(Reply::ChannelBlock, 4, ff(13) + char(0xBF)),
         outcome(DecodedReply::ChannelBlock, DecodedReply::Mute, 4), NoChange);
     row("channel FF is record 0", channelBlock(Reply::ChannelBlock, 0xFF, hex("0305")),
@@ -274,6 +278,42 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     row("band for channel 17", hex("2011 05 0010 0898 01"), Nothing, NoChange, QStringLiteral("17"));
     row("band for channel F0", hex("20f0 05 0010 0898 01"), Nothing, NoChange, QStringLiteral("240"));
     row("band for channel FF counts only", hex("20ff 05 0010 0898 01"), outcome(DecodedReply::Band), NoChange);
+
+    // Every word a reply carries is no value only as FF FF; one FF byte is part of the value.
+    struct WordField
+    {
+        const char *name;
+        QByteArray reply; // FF FF where the word goes
+        int at;
+        DecodedReply expected;
+        void (*store)(ModelSnapshot &, int);
+    };
+    const QByteArray band = hex("2006 04 ffff ffff 78");
+    const WordField wordFields[] = {
+        {"delay", channelBlock(Reply::ChannelBlock, 5), 4, outcome(DecodedReply::ChannelBlock),
+         [](ModelSnapshot &m, int value) { m.records[5].delay = uint16_t(value); }},
+        {"high-pass frequency", channelBlock(Reply::ChannelReport, 5), 6, outcome(DecodedReply::ChannelBlock),
+         [](ModelSnapshot &m, int value) { m.records[5].curve.hpFreq = value; }},
+        {"low-pass frequency", channelBlock(Reply::ChannelBlock, 5), 10, outcome(DecodedReply::ChannelBlock),
+         [](ModelSnapshot &m, int value) { m.records[5].curve.lpFreq = value; }},
+        {"master delay", channelBlock(Reply::ChannelBlock, AllChannels), 4, outcome(DecodedReply::ChannelBlock),
+         [](ModelSnapshot &m, int value) { m.records[MasterChannel].delay = uint16_t(value); }},
+        {"band frequency", band, 3, outcome(DecodedReply::Band),
+         [](ModelSnapshot &m, int value) { m.records[6].curve.freq[4] = value; }},
+        {"band Q", band, 5, outcome(DecodedReply::Band),
+         [](ModelSnapshot &m, int value) { m.records[6].curve.qIndex[4] = AllData::deviceQToIndex(value); }},
+    };
+    for (const WordField &field : wordFields) {
+        for (const char *word : {"03ff", "ff03", "3fff", "2aff", "ffff"}) {
+            QByteArray reply = field.reply;
+            reply.replace(field.at, 2, hex(word));
+            const int value = QByteArray(word).toInt(nullptr, 16);
+            const auto store = field.store;
+            row(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(field.name), QString::fromLatin1(word))),
+                reply, field.expected,
+                value == 0xFFFF ? NoChange : Change([store, value](ModelSnapshot &m) { store(m, value); }));
+        }
+    }
 
     row("sync", hex("1609 ff01"), Nothing, [](ModelSnapshot &m) { m.records[9].sync = 1; });
     row("sync without a value", hex("160a 00ff"), Nothing, NoChange);

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using communication::CommunicationThread;
 
@@ -15,8 +16,12 @@ namespace {
 constexpr int LoadTimeoutMs = 60000;
 // As long as QTRY_VERIFY waits.
 constexpr int CloseTimeoutMs = 5000;
+constexpr char GreenButton[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
 } // namespace
+
+const QString LoadedWindow::ClosedLink = QStringLiteral("Not Connect, plain, 0 scene-file actions, heartbeat off");
+const QString LoadedWindow::ConnectedLink = QStringLiteral("Connected, green, 4 scene-file actions, heartbeat on");
 
 LoadedWindow::LoadedWindow()
     : LoadedWindow(Options())
@@ -101,4 +106,22 @@ bool LoadedWindow::isLoaded()
 QStringList LoadedWindow::modelDifferences() const
 {
     return m_device->state().differencesFromModel();
+}
+
+QString LoadedWindow::linkShown()
+{
+    int sceneFileActions = 0;
+    for (QAction *action : {probe().actionLoadScene(), probe().actionSaveScene(), probe().actionLoadAllScenes(),
+                            probe().actionSaveAllScenes()})
+        sceneFileActions += action->isEnabled() ? 1 : 0;
+    const QToolButton *button = ui().toolButton_Connect;
+    QString look = button->styleSheet();
+    if (look.isEmpty())
+        look = QStringLiteral("plain");
+    else if (look == QLatin1String(GreenButton))
+        look = QStringLiteral("green");
+    return QStringLiteral("%1, %2, %3 scene-file actions, heartbeat %4")
+        .arg(button->text(), look)
+        .arg(sceneFileActions)
+        .arg(probe().heartbeatTimer()->isActive() ? QStringLiteral("on") : QStringLiteral("off"));
 }

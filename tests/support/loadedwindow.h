@@ -56,6 +56,10 @@ public:
     bool isLoaded();
     // Where the model differs from the device's state, one line per field; empty when equal.
     QStringList modelDifferences() const;
+    // What the window shows of the link: ClosedLink or ConnectedLink, or what else it shows.
+    QString linkShown();
+    static const QString ClosedLink;
+    static const QString ConnectedLink;
 
 private:
     void keepReadsFast();

@@ -345,13 +345,14 @@ void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRe
         if (writingText.isEmpty())
             writingText = labelText(probe.waitDialog(), "label");
     });
-    QString title, text;
+    QString title, text, linkInTheMessage;
     bool rebootWaitRuns = false, dialogsClosed = false, transferEnded = false;
     const int heartbeatsBefore = w.device().heartbeats();
     QElapsedTimer arrival;
     w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
         title = labelText(tip, "label_tip");
         text = labelText(tip, "label_text");
+        linkInTheMessage = w.linkShown();
         rebootWaitRuns = probe.rebootTimer()->isActive() && probe.rebootTimer()->interval() == 1000;
         dialogsClosed = !probe.waitDialog()->isVisible() && !probe.updateDialog()->isVisible();
         transferEnded = !probe.firmwareTransferRunning() && w.window().isEnabled();
@@ -382,8 +383,10 @@ void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRe
     QVERIFY(rebootWaitRuns);
     QVERIFY(dialogsClosed);
     QVERIFY(transferEnded);
+    QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
     // The device is loaded again, and the heartbeat is back.
     QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
     QCOMPARE(events.value(restart + 1), write(QByteArray::fromHex("55a870"), AllData::buildFrame(0xF0, -1, -1, 0, 255, 255)));
     QVERIFY(w.modelDifferences().isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(w.device().heartbeats() > heartbeatsBefore, 5000);
@@ -430,14 +433,18 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     firmware.setSilentAfter(-1);
     firmware.setFirstRequest(0, 3);
     bool rebootWaitRan = false;
+    QString linkInTheMessage;
     w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
         rebootWaitRan = probe.rebootTimer()->isActive();
+        linkInTheMessage = w.linkShown();
         QTest::mouseClick(tip->findChild<QPushButton *>(QStringLiteral("pushButton_1")), Qt::LeftButton);
     });
     probe.actionFirmware()->trigger();
 
     QVERIFY(rebootWaitRan);
     QVERIFY(!probe.rebootTimer()->isActive());
+    QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
     QCOMPARE(firmware.image(), DeviceFirmware::filled(image));
     const auto slices = firmware.slices();
     QCOMPARE(slices.size(), 13);
@@ -445,9 +452,12 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     QVERIFY(slices.first().second.isEmpty());
     // Closed by its button, the message leaves the reconnect to the device's arrival.
     QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+    probe.deviceWatcher()->nodeRemoved(DeviceNode);
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
     firmware.finishRestart();
     probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowFirmware)

@@ -4,7 +4,9 @@
 #include "requesttimeline.h"
 #include "testenvironment.h"
 
+#include "SHOW/channelwindows.h"
 #include "SHOW/waitdialog.h"
+#include "controls/dlineedit.h"
 #include "share/alldata.h"
 
 #include <QAction>
@@ -40,6 +42,7 @@ private slots:
     void theStartLoadsInPhasesWithItsWaitsAndProgress();
     void theStartLoadsTheWholeDeviceIntoTheModel_data();
     void theStartLoadsTheWholeDeviceIntoTheModel();
+    void aDeviceValueWithOneFFByteIsLoadedAndShown();
     void aClickLoadsAfterAFailedStartAndAFailedClick();
     void settingCommandsReachTheDeviceAsTheModelHasThem();
     void aSceneEventOfTheDeviceRunsBeforeTheRestOfItsSettings_data();
@@ -125,6 +128,34 @@ void tst_MainWindowLoad::theStartLoadsTheWholeDeviceIntoTheModel()
     const QStringList differences = w.modelDifferences();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
     QVERIFY(w.dialogs().messages().isEmpty());
+}
+
+
+void tst_MainWindowLoad::aDeviceValueWithOneFFByteIsLoadedAndShown()
+{
+    LoadedWindow w;
+    DeviceState state = DeviceState::seeded(1);
+    DeviceChannel &ch1 = state.channels[0];
+    ch1.delay = 0x2AFF;
+    ch1.hpFreq = 0x03FF;
+    ch1.lpFreq = 0x3FFF;
+    ch1.eqMode = 0;
+    ch1.bandFreq[4] = 0x04FF;
+    ch1.bandQ[4] = 0x03FF;
+    state.channels[1].hpFreq = 0x00FF;
+    state.channels[MasterChannel].delay = 0x13FF;
+    w.device().serve(state);
+
+    QVERIFY(w.start());
+
+    const QStringList differences = w.modelDifferences();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+    QCOMPARE(w.probe().currentCH(), 0);
+    QCOMPARE(w.ui().lineEdit_H_Vol->text(), QStringLiteral("1023Hz"));
+    QCOMPARE(w.ui().lineEdit_L_Vol->text(), QStringLiteral("16383Hz"));
+    QCOMPARE(w.probe().getCHnumWidObj(0)->findChild<DLineEdit *>("lineEdit_Delay")->text(), QStringLiteral("11.021"));
+    QCOMPARE(w.probe().getEdit_F_Obj(4)->text(), QStringLiteral("1279"));
+    QCOMPARE(w.probe().getEdit_Q_Obj(4)->text(), QStringLiteral("1.023"));
 }
 
 

@@ -25,6 +25,7 @@ private slots:
     void aChannelPhaseOneBlockShortIsAskedForOnceMore();
     void anEqualiserPhaseNeverCompleteIsAskedFourTimesThenTheLoadEnds();
     void aModelMismatchClosesTheLinkAndSaysSo();
+    void aModelMismatchWhileConnectedShowsTheClosedLinkAndAClickLoadsAgain();
     void aReadErrorInTheEqualiserPhaseEndsTheLoadAndAClickLoadsAgain();
     void aClickWhileConnectedDisconnectsWithoutAMessage();
 };
@@ -116,6 +117,34 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
     QCOMPARE(w.ui().toolButton_Connect->text(), textAtCheck);
     QCOMPARE(w.ui().toolButton_Connect->styleSheet(), styleAtCheck);
     QCOMPARE(std::memcmp(&channelData[3], &before, sizeof before), 0);
+}
+
+
+void tst_MainWindowLoadFailures::aModelMismatchWhileConnectedShowsTheClosedLinkAndAClickLoadsAgain()
+{
+    LoadedWindow w;
+    QVERIFY(w.start());
+    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
+    QString linkInTheMessage;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        linkInTheMessage = w.linkShown();
+        tip->done(0);
+    });
+
+    w.device().answer({QByteArray::fromHex("7001000000") + "VK320"});
+
+    QTRY_COMPARE(w.dialogs().messages().size(), 1);
+    QCOMPARE(w.dialogs().messages().first().text, QStringLiteral("Model mismatch!"));
+    QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
+    QVERIFY(w.waitForClosedLink());
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
+
+    QVERIFY(w.clickConnect());
+    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
+    QCOMPARE(w.device().loadRequests(0), 2);
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    const QStringList differences = w.modelDifferences();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 

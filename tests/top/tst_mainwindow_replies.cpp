@@ -200,9 +200,11 @@ void tst_MainWindowReplies::repliesStoreWhatTheirLayoutsSay_data()
                                                    m.counters[0] = 6;
                                                })
                                             << nothing;
-    QTest::newRow("pairs only with both bytes")
+    QTest::newRow("a word is no value only as FF FF")
         << QList<QByteArray>{channelBlock(1, 5, hex("ffff 03ff 07d0 0102 ff0f 0504 01"))} << Change([](Model &m) {
+               m.records[5].delay = 0x03FF;
                m.records[5].curve.hpFreq = 2000;
+               m.records[5].curve.lpFreq = 0xFF0F;
                m.records[5].curve.hpSlope = 1;
                m.records[5].curve.hpType = 2;
                m.records[5].curve.lpSlope = 5;
