@@ -556,7 +556,8 @@ void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce_data()
     QTest::newRow("all-scenes load") << false << true;
 }
 
-// The device answers one block late, past the link's re-send of it, and answers the re-send too.
+// The device holds its answer to one block back past the link's re-send of it, answers the re-send
+// and sends the held answer a few blocks later.
 void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce()
 {
     QFETCH(bool, save);
@@ -607,7 +608,7 @@ void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce()
         QCOMPARE(w.ui().label_Sound_V->text(), QStringLiteral("car"));
     }
     QVERIFY(w.dialogs().messages().isEmpty());
-    QVERIFY(w.modelDifferences().isEmpty());
+    QCOMPARE(w.modelDifferences(), QStringList());
 }
 
 void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks_data()
