@@ -1,6 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "share/scenefile.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QMainWindow>
@@ -265,6 +267,8 @@ private:
     void beginSceneTransfer(bool allScenes);
     // The next block: asked for by a save, written by a load.
     void sendSceneBlock(int block);
+    // What a reply naming `block` does to the transfer; a late one is logged, a bad one ends it.
+    SceneFile::Step sceneReplyStep(const QByteArray &buf, int block);
     void finishSceneSave();
     void finishSceneLoad();
     // A reply the transfer cannot go on with.
@@ -422,6 +426,8 @@ private:
     bool dragging = false;
     QString sceneFilePath;
     QByteArray sceneFileBuffer;
+    // The blocks of the file being loaded; each block frame takes its own by number.
+    QByteArray sceneFileBlocks;
     // The block whose reply a scene transfer waits for; -1 when none is in flight.
     int requestedBlock = -1;
     // Counts the scene transfers begun, so a delayed step acts only for its own.

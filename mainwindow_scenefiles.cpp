@@ -152,7 +152,7 @@ void MainWindow::loadSceneFile(bool allScenes)
     }
     const SceneFileKind &kind = SceneFile::kind(allScenes);
     beginSceneTransfer(allScenes);
-    transferBlock = data.mid(SceneFile::HeaderBytes);
+    sceneFileBlocks = data.mid(SceneFile::HeaderBytes);
     sceneFileName = QFileInfo(chosen).baseName();
     currentScene = NoScene;
     loadTransferRunning = true;
@@ -201,33 +201,41 @@ void MainWindow::beginSceneTransfer(bool allScenes)
 void MainWindow::sendSceneBlock(int block)
 {
     requestedBlock = block;
-    if (saveTransferRunning)
+    if (saveTransferRunning) {
         SenderData(0, Reply::SceneBlock, Command::ReadSceneBlock, -1, -1, block);
-    else
-        SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, block);
+        return;
+    }
+    // The frame takes the block's own bytes, so no order of replies can shift them.
+    transferBlock = SceneFile::block(sceneFileBlocks, block);
+    SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, block);
+}
+
+SceneFile::Step MainWindow::sceneReplyStep(const QByteArray &buf, int block)
+{
+    const SceneFile::Step step = SceneFile::afterReply(SceneFile::kind(allScenesTransfer), requestedBlock, block);
+    // A slow device answers a block and the link's re-send of it: the second answer is late.
+    if (step.action == SceneFile::Step::Ignore)
+        DEBUG_POS << "MainWindow::CommunicationData late:" << buf.toHex(' ');
+    else if (step.action == SceneFile::Step::Fail)
+        failSceneTransfer(buf);
+    return step;
 }
 
 void MainWindow::sceneBlockReply(const QByteArray &buf)
 {
-    if (requestedBlock == NoBlock) {
-        DEBUG_POS << "MainWindow::sceneBlockReply late:" << buf.toHex(' ');
-        return;
-    }
     const int block = SceneFile::readBlock(buf);
-    if (block != requestedBlock) {
-        failSceneTransfer(buf);
+    const SceneFile::Step step = sceneReplyStep(buf, block);
+    if (!step.movesOn())
         return;
-    }
     // The data after id, slot, group and index.
     sceneFileBuffer.append(buf.mid(4));
-    const int total = SceneFile::kind(allScenesTransfer).blocks;
-    if (block == total - 1) {
+    if (step.action == SceneFile::Step::Finish) {
         finishSceneSave();
         return;
     }
-    progressValue = block * 100 / total;
+    progressValue = block * 100 / SceneFile::kind(allScenesTransfer).blocks;
     progressLimit = progressValue;
-    sendSceneBlock(block + 1);
+    sendSceneBlock(step.block);
 }
 
 void MainWindow::finishSceneSave()
@@ -257,35 +265,22 @@ void MainWindow::finishSceneSave()
 
 void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
 {
-    if (requestedBlock == NoBlock) {
-        DEBUG_POS << "MainWindow::sceneBlockWrittenReply late:" << buf.toHex(' ');
-        return;
-    }
-    const SceneFileKind &kind = SceneFile::kind(allScenesTransfer);
     const int block = SceneFile::writtenBlock(buf);
-    if (block == NoBlock) {
-        failSceneTransfer(buf);
+    const SceneFile::Step step = sceneReplyStep(buf, block);
+    if (!step.movesOn())
         return;
-    }
-    // The next block is the one after the device's; it must still lie in the file.
-    if (!transferBlock.isEmpty() && block + 1 >= kind.blocks) {
-        failSceneTransfer(buf);
-        return;
-    }
-    const int progress = block * 20 / kind.blocks;
-    if (progress <= 20) {
-        progressValue = progress;
-        progressLimit = progress;
-    }
-    if (transferBlock.isEmpty())
+    progressValue = block * 20 / SceneFile::kind(allScenesTransfer).blocks;
+    progressLimit = progressValue;
+    if (step.action == SceneFile::Step::Finish)
         finishSceneLoad();
     else
-        sendSceneBlock(block + 1);
+        sendSceneBlock(step.block);
 }
 
 void MainWindow::finishSceneLoad()
 {
     requestedBlock = NoBlock;
+    sceneFileBlocks.clear();
     emit sigsetTime(10, 100);
     SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, SceneFile::kind(allScenesTransfer).endMarker);
     progressValue = 20;
@@ -322,6 +317,7 @@ void MainWindow::clearSceneTransfer()
     loadTransferRunning = false;
     requestedBlock = NoBlock;
     sceneFileBuffer.clear();
+    sceneFileBlocks.clear();
     transferBlock.clear();
 }
 

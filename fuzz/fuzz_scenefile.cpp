@@ -1,12 +1,15 @@
-// The scene-file check fed file contents, then the load's transfer of a file it takes: block frames
-// built from transferBlock, each next block named by the device's echo of the one before. The frames
-// must carry the file's blocks whole and in order, the echo of a frame's address must name its
-// block, and so must the device's answer to a read of that address.
+// The scene-file check fed file contents, then the load's transfer of a file it takes: each block
+// frame built from that block's bytes of the file, each reply's next step from the transfer's rule.
+// The file's own bytes make the device answer some blocks twice, and repeat older ones. The frames
+// must carry the file's blocks whole and in order, once each, whatever the repeats; the echo of a
+// frame's address must name its block, and so must the device's answer to a read of that address.
 #include "fuzzsession.h"
 
 #include "share/alldata.h"
 #include "share/protocol.h"
 #include "share/scenefile.h"
+
+#include <QList>
 
 namespace {
 
@@ -15,15 +18,31 @@ constexpr int AddressAt = 4;
 constexpr int AddressBytes = 5;
 constexpr int DataAt = AddressAt + AddressBytes;
 
+// The replies to one block frame: its echo, with an older block's before it and its own again
+// after it where the block's first byte says so.
+QList<int> repliesTo(int block, quint8 first)
+{
+    QList<int> replies;
+    if ((first & 1) && block > 0)
+        replies << first % block;
+    replies << block;
+    if (first & 2)
+        replies << block;
+    return replies;
+}
+
 void transfer(const QByteArray &file, const SceneFileKind &kind)
 {
-    transferBlock = file.mid(SceneFile::HeaderBytes);
+    const QByteArray blocks = file.mid(SceneFile::HeaderBytes);
     QByteArray sent;
     int frames = 0;
-    for (int block = 0; !transferBlock.isEmpty(); ++frames) {
+    for (int block = 0; block != SceneFile::NoBlock; ++frames) {
         if (frames == kind.blocks)
             FuzzSession::fail("the transfer sent more blocks than the file holds");
+        transferBlock = SceneFile::block(blocks, block);
         const QByteArray frame = AllData::buildFrame(Command::WriteSceneBlock, -1, -1, block, 255, 255);
+        if (!transferBlock.isEmpty())
+            FuzzSession::fail("a block frame left part of its block");
         const QByteArray address = frame.mid(AddressAt, AddressBytes);
         sent.append(frame.mid(DataAt, SceneBlockBytes));
         const QByteArray read = QByteArray(1, char(Reply::SceneBlock)) + address.at(0) + address.at(2)
@@ -33,7 +52,19 @@ void transfer(const QByteArray &file, const SceneFileKind &kind)
         const int written = SceneFile::writtenBlock(QByteArray(1, char(Reply::SceneBlockWritten)) + address);
         if (written != block)
             FuzzSession::fail("the echo of a written block names another block");
-        block = written + 1;
+        int requested = block;
+        for (int replied : repliesTo(written, quint8(frame.at(DataAt)))) {
+            const SceneFile::Step step = SceneFile::afterReply(kind, requested, replied);
+            if (step.action == SceneFile::Step::Fail)
+                FuzzSession::fail("a repeated answer failed the transfer");
+            if (step.movesOn() != (replied == requested))
+                FuzzSession::fail("an answer other than the one requested moved the transfer on");
+            if (step.movesOn())
+                requested = step.action == SceneFile::Step::Send ? step.block : SceneFile::NoBlock;
+        }
+        if (requested == block)
+            FuzzSession::fail("the answer to the block requested left the transfer where it was");
+        block = requested;
     }
     if (frames != kind.blocks)
         FuzzSession::fail("the transfer sent another number of blocks than the file holds");

@@ -51,3 +51,19 @@ int SceneFile::writtenBlock(const QByteArray &payload)
         return NoBlock;
     return BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.word(2) + reply.word(4);
 }
+
+QByteArray SceneFile::block(const QByteArray &blocks, int number)
+{
+    return blocks.mid(number * SceneBlockBytes, SceneBlockBytes);
+}
+
+SceneFile::Step SceneFile::afterReply(const SceneFileKind &kind, int requested, int replied)
+{
+    if (requested == NoBlock || (replied >= 0 && replied < requested))
+        return {Step::Ignore, NoBlock};
+    if (replied != requested)
+        return {Step::Fail, NoBlock};
+    if (replied == kind.blocks - 1)
+        return {Step::Finish, NoBlock};
+    return {Step::Send, replied + 1};
+}

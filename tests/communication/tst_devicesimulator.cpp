@@ -24,6 +24,7 @@ private slots:
     void packedRepliesShareReportsWholeFrameByWholeFrame();
     void aShortenedPhaseLeavesOutItsLastCountedReplies();
     void backToBackHeartbeatsAreBothDelivered();
+    void lateBlockIsAnsweredAgainAfterItsResendAndOvertaken();
     void settingCommandsChangeTheState();
     void aPositionBringsItsCrossoverAndMixerDefaults_data();
     void aPositionBringsItsCrossoverAndMixerDefaults();
@@ -139,6 +140,40 @@ void tst_DeviceSimulator::backToBackHeartbeatsAreBothDelivered()
     QVERIFY(first.first() != second.first());
     QCOMPARE(second.first().mid(4), QByteArray("V1.2.33") + QByteArray(1, '\0'));
     QCOMPARE(m_device->heartbeats(), 2);
+}
+
+// The link re-sends a block read the device holds back; the held answer comes after the next block's.
+void tst_DeviceSimulator::lateBlockIsAnsweredAgainAfterItsResendAndOvertaken()
+{
+    const QByteArray memory = QByteArray(DeviceScenes::MemoryBytes, '\3');
+    m_device->scenes().setMemory(memory);
+    m_device->scenes().setLate(5, 30);
+    const QByteArray key = AllData::replyKey(0x50);
+    const QByteArray answerTo5 = QByteArray::fromHex("50000101") + memory.left(DeviceScenes::BlockBytes);
+    const QByteArray answerTo6 = QByteArray::fromHex("50000102") + memory.left(DeviceScenes::BlockBytes);
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+
+    m_driver.request(key, AllData::buildFrame(0x51, -1, -1, 5, 255, 255));
+    m_driver.readTicks();
+    QCOMPARE(replies.count(), 0);
+    QCOMPARE(HidApiDouble::pendingInputs(), 0);
+    // The re-send, on the 406th write tick.
+    m_driver.writeTicks(406);
+    m_driver.readTicks();
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(HidApiDouble::pendingInputs(), 1);
+    m_driver.request(key, AllData::buildFrame(0x51, -1, -1, 6, 255, 255));
+    m_driver.readTicks();
+    QCOMPARE(replies.count(), 2);
+
+    QTRY_COMPARE_WITH_TIMEOUT((m_driver.readTicks(), replies.count()), 3, 5000);
+    QList<QByteArray> payloads;
+    for (const QList<QVariant> &reply : replies)
+        payloads << reply.at(0).toByteArray();
+    QCOMPARE(payloads, (QList<QByteArray>{answerTo5, answerTo6, answerTo5}));
+    const QList<QByteArray> frames = m_device->receivedFrames();
+    QCOMPARE(frames.size(), 3);
+    QCOMPARE(frames.at(0), frames.at(1));
 }
 
 void tst_DeviceSimulator::settingCommandsChangeTheState()

@@ -38,6 +38,8 @@ void DeviceScenes::reset(const DeviceState &state)
     m_memory = QByteArray(MemoryBytes, '\0');
     m_markers.clear();
     m_fault = Fault::None;
+    m_lateBlock = -1;
+    m_heldReply.clear();
 }
 
 QList<QByteArray> DeviceScenes::recallOrStore(const QByteArray &frame, DeviceState &live)
@@ -92,7 +94,16 @@ DeviceScenes::Answer DeviceScenes::block(const QByteArray &frame)
     }
     if (atFault && m_fault == Fault::Short)
         reply.chop(1);
-    return {{reply}, false};
+    if (block != m_lateBlock)
+        return {{reply}};
+    if (m_heldReply.isEmpty()) {
+        m_heldReply = reply;
+        return {};
+    }
+    m_lateBlock = -1;
+    const QByteArray held = m_heldReply;
+    m_heldReply.clear();
+    return {{reply}, false, {held}, m_lateMs};
 }
 
 void DeviceScenes::marker(const QByteArray &frame)
@@ -139,6 +150,14 @@ void DeviceScenes::setFault(Fault fault, int block, int reported)
     m_fault = fault;
     m_faultBlock = block;
     m_reportedBlock = reported;
+}
+
+void DeviceScenes::setLate(int block, int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_lateBlock = block;
+    m_lateMs = ms;
+    m_heldReply.clear();
 }
 
 QByteArray DeviceScenes::address(int block)

@@ -31,9 +31,12 @@ public:
     {
         QList<QByteArray> replies;
         bool failingRead = false;
+        // An answer held back before, to come lateMs after the replies.
+        QList<QByteArray> late{};
+        int lateMs = 0;
     };
 
-    // Six stored copies of this state, a zeroed block memory, no marker, no fault.
+    // Six stored copies of this state, a zeroed block memory, no marker, no fault, none late.
     void reset(const DeviceState &state);
 
     // Command 0x5A: a recall makes a stored copy the live state (the names stay: they are the
@@ -53,6 +56,10 @@ public:
     void setStored(int scene, const DeviceState &state);
     // reported: the block a misnumbered answer names.
     void setFault(Fault fault, int block, int reported = 0);
+    // The first answer to that block is held back until the link sends the block again, and comes
+    // ms after the answer to that re-send, as from a device slow to write it: the block is answered
+    // twice, the second time late, with other answers between. Block -1: none late.
+    void setLate(int block, int ms);
 
     // Block k at the address the commands carry: slot, group, index.
     static QByteArray address(int block);
@@ -66,6 +73,9 @@ private:
     Fault m_fault = Fault::None;
     int m_faultBlock = 0;
     int m_reportedBlock = 0;
+    int m_lateBlock = -1;
+    int m_lateMs = 0;
+    QByteArray m_heldReply;
 };
 
 #endif // DEVICESCENES_H

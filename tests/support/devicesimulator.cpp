@@ -99,10 +99,11 @@ void DeviceSimulator::serveScenes()
     });
     for (quint8 command : {0x50, 0x51}) {
         setHandler(command, [this](const QByteArray &frame) {
-            const DeviceScenes::Answer answer = m_scenes.block(frame);
-            if (answer.failingRead)
+            const DeviceScenes::Answer blockAnswer = m_scenes.block(frame);
+            if (blockAnswer.failingRead)
                 HidApiDouble::queueReadError();
-            return answer.replies;
+            answer(blockAnswer.late, blockAnswer.lateMs);
+            return blockAnswer.replies;
         });
     }
     setHandler(0x90, [this](const QByteArray &frame) {
@@ -204,7 +205,7 @@ void DeviceSimulator::onReport(const QByteArray &report)
         answer(handler(frame));
 }
 
-void DeviceSimulator::answer(const QList<QByteArray> &payloads)
+void DeviceSimulator::answer(const QList<QByteArray> &payloads, int lateMs)
 {
     Mode mode;
     {
@@ -228,7 +229,7 @@ void DeviceSimulator::answer(const QList<QByteArray> &payloads)
         m_lastReply = frames.last();
     }
     for (const QByteArray &read : reportsFor(frames, mode))
-        HidApiDouble::queueInput(read);
+        HidApiDouble::queueInput(read, lateMs);
 }
 
 QList<QByteArray> DeviceSimulator::reportsFor(const QList<QByteArray> &frames, Mode mode) const

@@ -67,8 +67,9 @@ public:
     // Milliseconds since the last good command frame, or since the simulator was made.
     qint64 msSinceLastFrame() const;
 
-    // Sends replies without being asked, as one answer.
-    void answer(const QList<QByteArray> &payloads);
+    // Sends replies without being asked, as one answer; a late one comes lateMs from now, and
+    // answers sent after it may come before it.
+    void answer(const QList<QByteArray> &payloads, int lateMs = 0);
 
     static QByteArray replyFrame(const QByteArray &payload);
     static QByteArray garbage();

@@ -1,7 +1,10 @@
 #include "hidapidouble.h"
 
+#include "monotonicclock.h"
+
 #include <QMutex>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <hidapi.h>
 
@@ -12,10 +15,14 @@ struct hid_device_
 
 namespace {
 
+constexpr qint64 NsPerMs = 1000000;
+
 struct InputEntry
 {
     QByteArray bytes;
     bool error;
+    // On the monotonic clock: not delivered before then.
+    qint64 dueNs;
 };
 
 struct State
@@ -68,16 +75,17 @@ void HidApiDouble::setOpenSucceeds(bool succeeds)
     state().openSucceeds = succeeds;
 }
 
-void HidApiDouble::queueInput(const QByteArray &report)
+void HidApiDouble::queueInput(const QByteArray &report, int lateMs)
 {
+    const qint64 due = lateMs > 0 ? monotonicNs() + lateMs * NsPerMs : 0;
     QMutexLocker locker(&lock);
-    state().inputs.append({report, false});
+    state().inputs.append({report, false, due});
 }
 
 void HidApiDouble::queueReadError()
 {
     QMutexLocker locker(&lock);
-    state().inputs.append({QByteArray(), true});
+    state().inputs.append({QByteArray(), true, 0});
 }
 
 int HidApiDouble::pendingInputs()
@@ -189,9 +197,13 @@ int hid_read_timeout(hid_device *device, unsigned char *data, size_t length, int
     if (!isOpenDevice(device))
         return -1;
     ++state().readCalls;
-    if (state().inputs.isEmpty())
+    QList<InputEntry> &inputs = state().inputs;
+    const qint64 now = monotonicNs();
+    const auto due = std::find_if(inputs.begin(), inputs.end(), [now](const InputEntry &each) { return each.dueNs <= now; });
+    if (due == inputs.end())
         return 0;
-    const InputEntry entry = state().inputs.takeFirst();
+    const InputEntry entry = *due;
+    inputs.erase(due);
     if (entry.error)
         return -1;
     const size_t count = qMin(length, size_t(entry.bytes.size()));

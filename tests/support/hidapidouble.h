@@ -23,8 +23,9 @@ public:
     static void reset();
 
     static void setOpenSucceeds(bool succeeds);
-    // One hid_read delivers these bytes (cut to the buffer the caller passes).
-    static void queueInput(const QByteArray &report);
+    // One hid_read delivers these bytes (cut to the buffer the caller passes); a late report
+    // comes lateMs from now, and the reports queued behind it may come before it.
+    static void queueInput(const QByteArray &report, int lateMs = 0);
     // The hid_read that reaches this place of the input queue fails with -1.
     static void queueReadError();
     static int pendingInputs();

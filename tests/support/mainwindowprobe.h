@@ -35,6 +35,7 @@ public:
     bool &loadTransferRunning() const { return m_window.loadTransferRunning; }
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
     QByteArray &sceneFileBuffer() const { return m_window.sceneFileBuffer; }
+    QByteArray &sceneFileBlocks() const { return m_window.sceneFileBlocks; }
     bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
     // A scene file's check and the steps of its transfer, without the file dialog and the settle wait.
     bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data) const

@@ -28,6 +28,9 @@ constexpr int BlockBytes = DeviceScenes::BlockBytes;
 constexpr int SingleBlocks = DeviceScenes::BlocksPerSlot;
 constexpr int AllBlocks = DeviceScenes::BlockCount;
 constexpr int SaveFlagMs = 2000;
+// The late answer comes this long after the answer to the link's re-send: some blocks later.
+constexpr int LateMs = 50;
+constexpr int LateBlock = 5;
 
 const QString ErrorIcon = QStringLiteral(":/prefix/image/error.png");
 const QString DataError = QStringLiteral("Data error!");
@@ -174,6 +177,7 @@ void verifyNoTransferLeft(LoadedWindow &w)
     QVERIFY(!w.probe().loadTransferRunning());
     QCOMPARE(w.probe().requestedBlock(), -1);
     QVERIFY(w.probe().sceneFileBuffer().isEmpty());
+    QVERIFY(w.probe().sceneFileBlocks().isEmpty());
     QVERIFY(transferBlock.isEmpty());
 }
 
@@ -206,6 +210,8 @@ private slots:
     void badWrittenRepliesEndTheLoadWithoutItsEndMarker_data();
     void badWrittenRepliesEndTheLoadWithoutItsEndMarker();
     void repliesAfterTheLastBlockChangeNothing();
+    void blockAnsweredTwiceIsTakenOnce_data();
+    void blockAnsweredTwiceIsTakenOnce();
     void lostLinkEndsTheTransferAndANewOneWorks_data();
     void lostLinkEndsTheTransferAndANewOneWorks();
     void failedWriteIsShownAfterTheEndSteps();
@@ -436,8 +442,6 @@ void tst_MainWindowSceneFiles::badBlockRepliesEndTheSaveWithoutTouchingTheFile_d
     QTest::addColumn<int>("at");
 
     QTest::newRow("short block") << false << int(DeviceScenes::Fault::Short) << 0 << 2;
-    // Not the block answered just before: the link would drop that as a repeat.
-    QTest::newRow("block named again") << false << int(DeviceScenes::Fault::Misnumbered) << 1 << 3;
     QTest::newRow("block named ahead") << true << int(DeviceScenes::Fault::Misnumbered) << 3 << 2;
     QTest::newRow("block outside the file") << false << int(DeviceScenes::Fault::Misnumbered) << 200 << 2;
 }
@@ -539,6 +543,72 @@ void tst_MainWindowSceneFiles::repliesAfterTheLastBlockChangeNothing()
     QVERIFY(w.probe().sceneFileBuffer().isEmpty());
     QCOMPARE(w.probe().requestedBlock(), -1);
     QCOMPARE(w.log().linesWith(QStringLiteral("late")).size(), 1);
+}
+
+void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce_data()
+{
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<bool>("allScenes");
+
+    // A single-scene save keeps the link's slow timers: its re-send would come after 40 s.
+    QTest::newRow("all-scenes save") << true << true;
+    QTest::newRow("single-scene load") << false << false;
+    QTest::newRow("all-scenes load") << false << true;
+}
+
+// The device holds its answer to one block back past the link's re-send of it, answers the re-send
+// and sends the held answer a few blocks later.
+void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, allScenes);
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    const int blocks = blocksOf(allScenes);
+    const QByteArray data = seededMemory().left(blocks * BlockBytes);
+    if (save)
+        w.device().scenes().setMemory(data);
+    w.device().scenes().setLate(LateBlock, LateMs);
+    const QString chosen = inDir(QStringLiteral("car") + extensionOf(allScenes));
+    if (!save)
+        write(chosen, headerOf(allScenes) + data);
+    const quint8 command = save ? 0x51 : 0x50;
+    const int sent = w.device().receivedFrames().size();
+    w.log().clear();
+    BlockSends sends;
+    QObject context;
+    recordBlockSends(w, command, sends, &context);
+    QStringList events;
+    recordLoadEvents(w, events, &context);
+    chooseFile(w, chosen);
+
+    (save ? saveAction(w, allScenes) : loadAction(w, allScenes))->trigger();
+
+    QVERIFY(w.isLoaded());
+    QList<int> order;
+    for (int block = 0; block < blocks; ++block)
+        order << block;
+    QCOMPARE(sends.blocks, order);
+    const QList<QByteArray> frames = framesSince(w.device(), sent);
+    const int lateFrames = int(std::count_if(frames.begin(), frames.end(), [command](const QByteArray &each) {
+        return quint8(each.at(3)) == command && DeviceScenes::blockAt(each) == LateBlock;
+    }));
+    QCOMPARE(lateFrames, 2);
+    QTRY_COMPARE(w.log().linesWith(QStringLiteral("late:")).size(), 1);
+    if (save) {
+        const QByteArray file = readAll(inDir(QStringLiteral("car_KV-40M") + extensionOf(allScenes)));
+        QCOMPARE(file.left(3), headerOf(allScenes));
+        QVERIFY(file.mid(3) == w.device().scenes().memory().left(blocks * BlockBytes));
+    } else {
+        const QByteArray memory = w.device().scenes().memory();
+        QVERIFY(memory.left(data.size()) == data);
+        QVERIFY(memory.mid(data.size()) == QByteArray(memory.size() - data.size(), '\0'));
+        QCOMPARE(w.device().scenes().markers(), (QList<int>{allScenes ? 1 : 3, allScenes ? 2 : 4}));
+        QCOMPARE(events.count(QStringLiteral("reload")), 1);
+        QCOMPARE(w.ui().label_Sound_V->text(), QStringLiteral("car"));
+    }
+    QVERIFY(w.dialogs().messages().isEmpty());
+    QCOMPARE(w.modelDifferences(), QStringList());
 }
 
 void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks_data()
