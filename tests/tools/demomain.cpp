@@ -22,10 +22,6 @@ namespace {
 constexpr int RestartMs = 3000;
 constexpr int RestartPollMs = 250;
 
-const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
-const QString DeviceHidId = QStringLiteral("0003:000028E9:0000128A");
-const QString DeviceSerial = QStringLiteral("1");
-
 // The device of a whole session: the state a person would set, with its scenes and scene
 // memory; a factory reset takes it back to its defaults; after a firmware upgrade it
 // restarts and comes back on the bus by itself.
@@ -36,8 +32,6 @@ public:
 
     // Needs the application: the restart is noticed on its event loop.
     void watchRestarts();
-    // An image the upgrade takes, where the firmware dialog can find it.
-    QString writeFirmwareImage() const;
 
 private:
     void comeBack();
@@ -79,22 +73,10 @@ void SessionDevice::comeBack()
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         auto *window = qobject_cast<MainWindow *>(widget);
         if (auto *watcher = window ? window->findChild<UsbDeviceWatcher *>() : nullptr) {
-            watcher->nodeRemoved(DeviceNode);
-            watcher->nodeAdded(DeviceNode, DeviceHidId, DeviceSerial);
+            DeviceSimulator::unplug(*watcher);
+            DeviceSimulator::plugIn(*watcher);
         }
     }
-}
-
-QString SessionDevice::writeFirmwareImage() const
-{
-    const QString path = QDir::temp().filePath(QStringLiteral("KV-40M_V1.2.40.bin"));
-    return AllData::writeFile(path, DeviceFirmware::modelImage()) ? path : QString();
-}
-
-// Runs inside the application's constructor.
-void watchRestarts()
-{
-    sessionDevice->watchRestarts();
 }
 
 } // namespace
@@ -105,11 +87,15 @@ int demoMain(int argc, char *argv[])
     UsbDeviceWatcher::setMonitorEnabled(false);
     SessionDevice device;
     sessionDevice = &device;
-    qAddPreRoutine(watchRestarts);
-    const QString image = device.writeFirmwareImage();
+    // Runs inside the application's constructor.
+    qAddPreRoutine([] { sessionDevice->watchRestarts(); });
     std::printf("The program against a simulated KV-40M; closing the window ends it.\n");
-    if (!image.isEmpty())
-        std::printf("A firmware image the simulated device takes: %s\n", qPrintable(QDir::toNativeSeparators(image)));
+    // Where the firmware dialog can find an image the upgrade takes.
+    const QString image = QDir::toNativeSeparators(QDir::temp().filePath(QStringLiteral("KV-40M_V1.2.40.bin")));
+    if (AllData::writeFile(image, DeviceFirmware::modelImage()))
+        std::printf("A firmware image the simulated device takes: %s\n", qPrintable(image));
+    else
+        std::printf("Cannot write %s: there is no firmware image to try the upgrade with.\n", qPrintable(image));
     std::fflush(stdout);
     const int exitCode = appMain(argc, argv);
     sessionDevice = nullptr;
