@@ -2,9 +2,13 @@
 
 #include "hidapidouble.h"
 
+#include "communication/usbdevicewatcher.h"
+
 namespace {
 
 constexpr int ReportSize = 64;
+
+const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
 
 // The 64-byte reports that carry bytes: the last one is filled with zeros.
 QList<QByteArray> reportsOf(const QByteArray &bytes)
@@ -179,6 +183,16 @@ QByteArray DeviceSimulator::garbage()
 {
     // Holds both header bytes, never side by side.
     return QByteArray::fromHex("5513a800");
+}
+
+void DeviceSimulator::plugIn(communication::UsbDeviceWatcher &watcher)
+{
+    watcher.nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+}
+
+void DeviceSimulator::unplug(communication::UsbDeviceWatcher &watcher)
+{
+    watcher.nodeRemoved(DeviceNode);
 }
 
 // Runs inside hid_write, on the link thread.

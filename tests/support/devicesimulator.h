@@ -11,6 +11,10 @@
 #include <QMutex>
 #include <functional>
 
+namespace communication {
+class UsbDeviceWatcher;
+}
+
 // The device at protocol level, behind the hidapi double: takes the command frame out of
 // every report the program writes and answers with reply frames in 64-byte input reports.
 // Replies come from a table of handlers by command byte; add handlers as tests need them.
@@ -73,6 +77,10 @@ public:
 
     static QByteArray replyFrame(const QByteArray &payload);
     static QByteArray garbage();
+
+    // The device's hidraw node as udev reports it to the window's device watcher.
+    static void plugIn(communication::UsbDeviceWatcher &watcher);
+    static void unplug(communication::UsbDeviceWatcher &watcher);
 
 private:
     struct Shortening

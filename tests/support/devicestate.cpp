@@ -177,6 +177,116 @@ void resetBands(DeviceChannel &channel)
     std::copy(std::begin(defaults.bandGain), std::end(defaults.bandGain), std::begin(channel.bandGain));
 }
 
+// What a person sets for a speaker of one role in a car.
+struct Filter
+{
+    quint16 freq;
+    quint8 slope; // 0 off, then 6 to 48 dB/Oct
+    quint8 type;  // 0 Linkwitz-Riley, 1 Butterworth, 2 Bessel
+};
+
+struct Bump
+{
+    int band;
+    int tenthsOfDB;
+};
+
+struct Role
+{
+    Filter highPass;
+    Filter lowPass;
+    QList<Bump> bumps;
+};
+
+constexpr quint8 Slope12 = 2;
+constexpr quint8 Slope18 = 3;
+constexpr quint8 Slope24 = 4;
+constexpr quint8 LinkwitzRiley = 0;
+constexpr quint8 Butterworth = 1;
+constexpr Filter NoLowPass = {20000, 0, Butterworth};
+
+enum class Kind { Tweeter, Mid, Woofer, RearTweeter, RearWoofer, CentreTweeter, CentreMid, Subwoofer, Surround };
+
+// By kind. Bands by their centre frequency: 5 is 63 Hz, 17 is 1 kHz, 26 is 8 kHz.
+const Role Roles[] = {
+    {{3500, Slope24, LinkwitzRiley}, NoLowPass, {{26, -20}, {28, 15}}},                       // tweeter
+    {{500, Slope24, LinkwitzRiley}, {3500, Slope24, LinkwitzRiley}, {{17, -25}, {21, 10}}},   // mid
+    {{50, Slope12, Butterworth}, {500, Slope24, LinkwitzRiley}, {{5, 20}, {11, -30}}},        // woofer
+    {{4000, Slope12, Butterworth}, NoLowPass, {{27, -10}}},                                   // rear tweeter
+    {{80, Slope12, Butterworth}, {4000, Slope12, Butterworth}, {{12, -20}, {20, 10}}},        // rear woofer
+    {{3000, Slope24, LinkwitzRiley}, NoLowPass, {{25, -15}}},                                 // centre tweeter
+    {{250, Slope18, Butterworth}, {3000, Slope24, LinkwitzRiley}, {{16, -15}}},               // centre mid
+    {{25, Slope12, Butterworth}, {80, Slope24, LinkwitzRiley}, {{2, 25}, {7, -20}}},          // subwoofer
+    {{120, Slope12, Butterworth}, NoLowPass, {}},                                             // surround
+};
+
+struct Speaker
+{
+    int position;
+    Kind kind;
+    int level; // 600 is 0 dB
+    bool muted;
+    bool inverted;
+    int cmFromDriver;
+};
+
+// A car with a three-way front, a two-way rear, a centre (muted), two subwoofers and
+// surrounds; the driver sits on the left.
+const Speaker Speakers[OutputCount] = {
+    {1, Kind::Tweeter, 540, false, false, 75},        // FL-H
+    {7, Kind::Tweeter, 535, false, false, 125},       // FR-H
+    {2, Kind::Mid, 570, false, false, 70},            // FL-M
+    {8, Kind::Mid, 565, false, false, 130},           // FR-M
+    {3, Kind::Woofer, 600, false, false, 85},         // FL-L
+    {9, Kind::Woofer, 595, false, true, 130},         // FR-L
+    {13, Kind::RearTweeter, 520, false, false, 145},  // RL-H
+    {16, Kind::RearTweeter, 520, false, false, 170},  // RR-H
+    {14, Kind::RearWoofer, 530, false, false, 140},   // RL-L
+    {17, Kind::RearWoofer, 530, false, false, 170},   // RR-L
+    {19, Kind::CentreTweeter, 510, true, false, 95},  // C-H
+    {20, Kind::CentreMid, 515, true, false, 95},      // C-L
+    {22, Kind::Subwoofer, 580, false, true, 205},     // SWL
+    {23, Kind::Subwoofer, 580, false, true, 215},     // SWR
+    {30, Kind::Surround, 500, false, false, 120},     // SL
+    {34, Kind::Surround, 500, false, false, 155},     // SR
+};
+
+constexpr int SpeedOfSoundMPerS = 343;
+// A Q of 1.414, one octave wide.
+constexpr double GentleQ = 1.414;
+
+const char *const PlausibleSceneNames[SceneCount] = {"Daily", "Bass+", "Vocal", "Night", "爵士", ""};
+
+// Every speaker's sound reaches the driver together with that of the farthest one.
+quint16 alignedDelay(int cmFromDriver)
+{
+    int farthest = 0;
+    for (const Speaker &speaker : Speakers)
+        farthest = qMax(farthest, speaker.cmFromDriver);
+    return quint16((farthest - cmFromDriver) * 10000 / SpeedOfSoundMPerS);
+}
+
+void setSpeaker(DeviceChannel &channel, const Speaker &speaker)
+{
+    takePosition(channel, speaker.position);
+    const Role &role = Roles[int(speaker.kind)];
+    channel.level = speaker.level;
+    channel.mute = speaker.muted;
+    channel.phase = speaker.inverted;
+    channel.delay = alignedDelay(speaker.cmFromDriver);
+    channel.hpFreq = role.highPass.freq;
+    channel.hpSlope = role.highPass.slope;
+    channel.hpType = role.highPass.type;
+    channel.lpFreq = role.lowPass.freq;
+    channel.lpSlope = role.lowPass.slope;
+    channel.lpType = role.lowPass.type;
+    const int gentleQ = AllData::qIndexToDeviceQ(AllData::qToIndex(GentleQ));
+    for (const Bump &bump : role.bumps) {
+        channel.bandGain[bump.band] = quint8(120 + bump.tenthsOfDB);
+        channel.bandQ[bump.band] = quint16(gentleQ);
+    }
+}
+
 class Differences
 {
 public:
@@ -294,6 +404,21 @@ DeviceState DeviceState::seeded(quint32 seed)
     state.mixSource = mixSources[draw.between(0, 5)];
     for (QString &name : state.sceneNames)
         name = QString::fromUtf8(NamePool[draw.between(0, int(std::size(NamePool)) - 1)]);
+    return state;
+}
+
+DeviceState DeviceState::plausible()
+{
+    DeviceState state;
+    for (int ch = 0; ch < OutputCount; ++ch)
+        setSpeaker(state.channels[ch], Speakers[ch]);
+    state.channels[MasterChannel].level = 54;
+    state.workMode = 0;
+    state.mainSrcDec = 50;
+    state.mainSource = 5;
+    state.mixSource = 2;
+    for (int scene = 0; scene < SceneCount; ++scene)
+        state.sceneNames[scene] = QString::fromUtf8(PlausibleSceneNames[scene]);
     return state;
 }
 

@@ -44,6 +44,9 @@ public:
     DeviceState();
     // Every loaded field drawn from the seed, within what the device reports.
     static DeviceState seeded(quint32 seed);
+    // The device as a person would set it in a car: speaker positions with their crossovers,
+    // levels, delays and gentle equaliser curves, a few outputs muted or inverted, named scenes.
+    static DeviceState plausible();
 
     // Records 0..15 the outputs, 16 the master; the master loads only its channel block.
     DeviceChannel channels[ChannelRecordCount];

@@ -33,7 +33,7 @@ LoadedWindow::LoadedWindow(const Options &options)
 {
     m_link.reset();
     m_device = std::make_unique<DeviceSimulator>();
-    m_device->serve(DeviceState::seeded(options.seed));
+    m_device->serve(options.plausible ? DeviceState::plausible() : DeviceState::seeded(options.seed));
     m_device->setPacked(options.packed);
     m_window = std::make_unique<ProbedWindow>();
     // The window installs the program's log handler: the capture goes in after it.

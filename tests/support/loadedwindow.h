@@ -21,6 +21,7 @@ public:
     struct Options
     {
         quint32 seed = 1;      // the device's state
+        bool plausible = false; // the state a person would set, in place of the seed's
         bool packed = true;    // several replies share one input report
         // The link reads every millisecond once open, as during transfers, whatever period the
         // window asks for; the write period stays the window's.

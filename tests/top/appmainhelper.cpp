@@ -4,14 +4,19 @@
 // "texts <the preset label's text>", "checkout <code>", "modal <0|1>", and after the event loop
 // "closed <n> open <n> thread <0|1>".
 // Argument "nodevice": no device answers the USB open; "english": the English menu entry is
-// chosen once the open has been answered.
+// chosen once the open has been answered; "demo": the demo program's body runs in place of the
+// product's, reports "demo <connect button text> differences <fields unlike the device's>" once
+// the load is over and clicks the window's close button.
 #include "appmain.h"
 #include "communication/communicationthread.h"
 #include "communication/serialportlist.h"
+#include "demomain.h"
+#include "devicestate.h"
 #include "hidapidouble.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QThread>
@@ -56,6 +61,21 @@ void watchLinkStatus(MainWindow *window)
                      });
 }
 
+// The load ends with "Connected" on the connect button and its wait dialog closed.
+void closeWhenLoaded(MainWindow *window)
+{
+    auto *poll = new QTimer(window);
+    QObject::connect(poll, &QTimer::timeout, window, [window, poll] {
+        const QString connection = window->findChild<QAbstractButton *>(QStringLiteral("toolButton_Connect"))->text();
+        if (connection != QLatin1String("Connected") || QApplication::activeModalWidget())
+            return;
+        poll->stop();
+        report(QStringLiteral("demo %1 differences %2").arg(connection).arg(DeviceState::plausible().differencesFromModel().size()));
+        window->findChild<QAbstractButton *>(QStringLiteral("pushButton_Close"))->click();
+    });
+    poll->start(50);
+}
+
 // Runs inside the application's constructor; the window exists once events flow.
 void installProbe()
 {
@@ -77,7 +97,10 @@ void installProbe()
                                         .arg(textOK));
                              report(QStringLiteral("texts %1").arg(window->findChild<QLabel *>(QStringLiteral("label_scene"))->text()));
                          });
-        watchLinkStatus(window);
+        if (argumentGiven("demo"))
+            closeWhenLoaded(window);
+        else
+            watchLinkStatus(window);
     });
     QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(4); });
 }
@@ -91,11 +114,13 @@ int main(int argc, char *argv[])
     // The window lists no port of the host.
     communication::SerialPortList::setProvider(communication::SerialPortList::Provider(
         [] { return QList<communication::SerialPortList::PortInfo>(); }));
+    bool demo = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "nodevice") == 0)
             HidApiDouble::setOpenSucceeds(false);
+        demo |= std::strcmp(argv[i], "demo") == 0;
     }
-    const int exitCode = appMain(argc, argv);
+    const int exitCode = demo ? demoMain(argc, argv) : appMain(argc, argv);
     report(QStringLiteral("closed %1 open %2 thread %3")
                .arg(HidApiDouble::closeCalls())
                .arg(HidApiDouble::openDevices())

@@ -51,10 +51,6 @@ constexpr int QuietMs = 350;
 constexpr int IdlePollMs = 50;
 constexpr int ChunkSize = 128;
 
-const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
-const QString DeviceHidId = QStringLiteral("0003:000028E9:0000128A");
-const QString DeviceSerial = QStringLiteral("1");
-
 // The device behind the hidapi double, for the whole process.
 struct Rig
 {
@@ -398,8 +394,8 @@ QString Driver::framesSince(int from)
 
 void Driver::replugDevice()
 {
-    m_watcher->nodeRemoved(DeviceNode);
-    m_watcher->nodeAdded(DeviceNode, DeviceHidId, DeviceSerial);
+    DeviceSimulator::unplug(*m_watcher);
+    DeviceSimulator::plugIn(*m_watcher);
 }
 
 // The window is shown, the link opens by itself, the load runs and the heartbeat follows.
@@ -414,7 +410,7 @@ void Driver::start()
     const int heartbeats = rig->device.heartbeats();
     waitFor([heartbeats] { return rig->device.heartbeats() > heartbeats; }, QStringLiteral("heartbeat"));
     // The device's node is there, as udev lists it; the window, connected, only logs it.
-    m_watcher->nodeAdded(DeviceNode, DeviceHidId, DeviceSerial);
+    DeviceSimulator::plugIn(*m_watcher);
     report(QStringLiteral("start visible %1 open %2 connection %3 loads %4 differences %5 heartbeat 1 messages %6")
                .arg(int(m_window->isVisible()))
                .arg(opened, connection(), loadsSince({}), differences())

@@ -1,5 +1,5 @@
-// Grabs the main window, connected and loaded against the simulated device, and each dialog
-// in the three languages into PNG files of the folder given as the argument. Run by the
+// Grabs the main window, connected and loaded against the simulated device in the state a
+// person would set, and each dialog in the three languages into PNG files of the folder given as the argument. Run by the
 // screenshots target; CTest does not run it.
 #include "loadedwindow.h"
 #include "testenvironment.h"
@@ -177,7 +177,9 @@ int main(int argc, char *argv[])
     TestEnvironment environment;
     // The program's own set-up, so the pictures show its faces and sizes.
     const std::unique_ptr<QApplication> app = createApplication(argc, argv);
-    LoadedWindow window;
+    LoadedWindow::Options options;
+    options.plausible = true;
+    LoadedWindow window(options);
     if (!window.start()) {
         std::printf("FAILED: the window did not load from the simulated device\n");
         return 1;

@@ -88,6 +88,7 @@ private slots:
     void exitClosesTheLinkAndStopsItsThread();
     void openGlIsLeftOutUnlessTheUserChoseIt_data();
     void openGlIsLeftOutUnlessTheUserChoseIt();
+    void demoLoadsTheSimulatedDeviceAndEndsWhenItsWindowCloses();
 };
 
 void tst_AppMain::languageFileChoosesTheFirstWindowsTexts_data()
@@ -199,6 +200,19 @@ void tst_AppMain::openGlIsLeftOutUnlessTheUserChoseIt()
                           {QStringLiteral("nodevice")}, {{QStringLiteral("QT_XCB_GL_INTEGRATION"), given}});
     QCOMPARE(run.exitCode, 7);
     QCOMPARE(run.line(QStringLiteral("gl ")), QStringLiteral("gl ") + seen);
+}
+
+void tst_AppMain::demoLoadsTheSimulatedDeviceAndEndsWhenItsWindowCloses()
+{
+    const QString folder = makeFolder(QStringLiteral("demo"));
+    writeFile(folder + QStringLiteral("/translations/user.ini"), "[config]\nlanguage=2\n");
+
+    const Run run = start(folder, {QStringLiteral("demo")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.line(QStringLiteral("demo ")), QStringLiteral("demo Connected differences 0"));
+    QCOMPARE(run.line(QStringLiteral("closed ")), QStringLiteral("closed 1 open 0 thread 1"));
+    // Offered to the firmware dialog: an image for the device's model.
+    QVERIFY(readFile(folder + QStringLiteral("/KV-40M_V1.2.40.bin")).contains("KV-40M"));
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_AppMain)

@@ -1,0 +1,6 @@
+#include "demomain.h"
+
+int main(int argc, char *argv[])
+{
+    return demoMain(argc, argv);
+}
