@@ -90,8 +90,9 @@ int demoMain(int argc, char *argv[])
     // Runs inside the application's constructor.
     qAddPreRoutine([] { sessionDevice->watchRestarts(); });
     std::printf("The program against a simulated KV-40M; closing the window ends it.\n");
-    // Where the firmware dialog can find an image the upgrade takes.
-    const QString image = QDir::toNativeSeparators(QDir::temp().filePath(QStringLiteral("KV-40M_V1.2.40.bin")));
+    // Where the firmware dialog can find an image the upgrade takes: the build folder, the user's
+    // own, where no file another user placed can be followed or overwritten.
+    const QString image = QDir::toNativeSeparators(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.2.40.bin"));
     if (AllData::writeFile(image, DeviceFirmware::modelImage()))
         std::printf("A firmware image the simulated device takes: %s\n", qPrintable(image));
     else
