@@ -335,6 +335,7 @@ private:
     void switchLanguage(int language);
     // Every text's size from the widget heights the window's current size gives.
     void initFont();
+    void fitCaptionColumn();
     QList<QWidget *> fontedWidgets() const;
     void showConnectButton(bool connected);
     void startDrag(QObject *watched, const QMouseEvent &press);

@@ -137,6 +137,7 @@ public:
         m_window.UpDataEQ_Q(band);
     }
     void initFont() const { m_window.initFont(); }
+    void sizeIconsAndStrips() const { m_window.sizeIconsAndStrips(); }
     bool &dragging() const { return m_window.dragging; }
     QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }
 
