@@ -342,9 +342,13 @@ private:
     void switchLanguage(int language);
     // Every text's size from the widget heights the window's current size gives.
     void initFont();
+    void fitCaptionColumn();
     QList<QWidget *> fontedWidgets() const;
     void showConnectButton(bool connected);
     void startDrag(QObject *watched, const QMouseEvent &press);
+    // Where a normal window of that size goes: centred on the screen, but its top-left corner,
+    // where its title bar starts, never outside the screen's available area.
+    static QPoint normalPosition(const QSize &size, const QRect &screen, const QRect &available);
     void fadeOutFinished();
     // The reload 3000 ms after the device confirmed a factory reset; a link loss cancels it.
     void scheduleResetReload();

@@ -78,13 +78,21 @@ void MainWindow::startDrag(QObject *watched, const QMouseEvent &press)
     dragOffsetY = offset.y();
 }
 
+QPoint MainWindow::normalPosition(const QSize &size, const QRect &screen, const QRect &available)
+{
+    // A frameless window is dragged by its title bar only, so the bar must stay within reach.
+    const QPoint centred((screen.width() - size.width()) / 2, (screen.height() - size.height()) / 2);
+    return QPoint(qBound(available.left(), centred.x(), available.right()),
+                  qBound(available.top(), centred.y(), available.bottom()));
+}
+
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     // A normal window goes back to the centre of the screen after every resize.
     isMaxWindow = isMaximized();
     if (!isMaxWindow) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        move((screen.width() - width()) / 2, (screen.height() - height()) / 2);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        move(normalPosition(size(), screen->geometry(), screen->availableGeometry()));
     }
     for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->SetMaxStyle(isMaxWindow);

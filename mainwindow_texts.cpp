@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QMenuBar>
+#include <climits>
 #include <utility>
 
 namespace {
@@ -33,6 +34,13 @@ const LanguageTexts MixOffTexts{"关闭", "關閉", "Colse"};
 const LanguageTexts DelayUnitTexts[] = {{"毫秒", "毫秒", "ms"}, {"厘米", "厘米", "cm"}, {"英寸", "英寸", "inch"}};
 const LanguageTexts FilterTypeTexts[] = {
     {"宁克-锐", "寧克-銳", "Link-Ril"}, {"巴特沃斯", "巴特沃斯", "Butter-W"}, {"贝塞尔", "貝塞爾", "Bessel"}};
+// The captions of the band rows, beside the band columns.
+const std::pair<QLabel *Ui_MainWindow::*, LanguageTexts> CaptionColumn[] = {
+    {&Ui_MainWindow::label_Bypass, {"直通", "直通", "Bypass"}},
+    {&Ui_MainWindow::label_F, {"频率", "頻率", "Freq"}},
+    {&Ui_MainWindow::label_Q, {"Q值", "Q值", "Q"}},
+    {&Ui_MainWindow::label_G, {"增益", "增益", "Gain"}},
+};
 
 template <typename Widget, std::size_t Count>
 void setTexts(const std::pair<Widget *, LanguageTexts> (&texts)[Count])
@@ -125,10 +133,6 @@ void MainWindow::setFixedTexts()
         {ui->label_Mode, {"模式选择:", "模式選擇:", "Mode Select:"}},
         {ui->label_MainV, {"主音量", "主音量", "Main Vol"}},
         {ui->label_Unit, {"单位", "單位", "Unit"}},
-        {ui->label_Bypass, {"直通", "直通", "Bypass"}},
-        {ui->label_Q, {"Q值", "Q值", "Q"}},
-        {ui->label_G, {"增益", "增益", "Gain"}},
-        {ui->label_F, {"频率", "頻率", "Freq"}},
         {ui->label_HF, {"频率", "頻率", "Freq"}},
         {ui->label_LF, {"频率", "頻率", "Freq"}},
         {ui->label_Hcut, {"高通滤波器", "高通濾波器", "HPF"}},
@@ -146,6 +150,8 @@ void MainWindow::setFixedTexts()
         {ui->toolButton_PEQ_Reset, {"重置", "重置", "Reset"}},
     };
     setTexts(labels);
+    for (const auto &caption : CaptionColumn)
+        (ui->*caption.first)->setText(LanguageText::of(caption.second));
     setTexts(buttons);
     setItemTexts(ui->comboBox_Main_Sound, SourceTexts);
     setItemTexts(ui->comboBox_Mix_Sound, SourceTexts);
@@ -202,6 +208,7 @@ void MainWindow::initFont()
     setNamedFonts<QCheckBox>(this, font, [](QCheckBox *box) { return share(box->height(), 0.6); });
     setNamedFonts<QComboBox>(this, font, [](QComboBox *box) { return share(box->height(), 0.6); });
     setNamedFonts<QLineEdit>(this, font, [](QLineEdit *) { return share(fontBaseHeight, 0.5); });
+    fitCaptionColumn();
 
     font.setPixelSize(share(getEdit_G_Obj(0)->height(), 0.5));
     for (int band = 0; band < BandCount; ++band) {
@@ -217,6 +224,23 @@ void MainWindow::initFont()
 
     for (int ch = 0; ch < OutputCount; ++ch)
         getCHnumWidObj(ch)->setFontUI();
+}
+
+// The caption column keeps the width of its form while the labels' size grows with the heights:
+// its captions share that size only as far as every language's caption still fits the column.
+void MainWindow::fitCaptionColumn()
+{
+    QStringList texts;
+    int width = INT_MAX;
+    for (const auto &caption : CaptionColumn) {
+        for (const char *text : caption.second)
+            texts << QString::fromUtf8(text);
+        width = qMin(width, (ui->*caption.first)->contentsRect().width());
+    }
+    QFont font = ui->label_Bypass->font();
+    font.setPixelSize(HeightFonts::fittingPixelSize(font, texts, width));
+    for (const auto &caption : CaptionColumn)
+        (ui->*caption.first)->setFont(font);
 }
 
 // What initFont gives a font: the named text widgets and the menu bar, whose heights follow them.

@@ -3,6 +3,7 @@
 #include "share/alldata.h"
 #include "share/imageresources.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QHoverEvent>
@@ -127,4 +128,10 @@ void DialogFrame::clearHover(QWidget *widget)
     widget->setAttribute(Qt::WA_UnderMouse, false);
     QHoverEvent leave(QEvent::HoverLeave, QPointF(100, 50), QPointF(0, 0));
     QApplication::sendEvent(widget, &leave);
+}
+
+void DialogFrame::clearButtonHover()
+{
+    for (QAbstractButton *button : m_dialog->findChildren<QAbstractButton *>())
+        clearHover(button);
 }

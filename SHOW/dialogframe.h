@@ -67,6 +67,9 @@ public:
 
     // Leaves no hover colours from the last showing: under-mouse off, a hover-leave sent.
     static void clearHover(QWidget *widget);
+    // The same for every button of the dialog: one that closes under the mouse would keep the
+    // buttons' under-mouse state to its next opening.
+    void clearButtonHover();
 
 private:
     QDialog *m_dialog;

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QVariant>
 #include <QWidget>
@@ -32,6 +33,24 @@ void HeightFonts::restoreFormFont(QWidget *widget)
         widget->setFont(formFont.value<QFont>());
     else
         widget->setProperty(FormFont, widget->font());
+}
+
+int HeightFonts::fittingPixelSize(QFont font, const QStringList &texts, int width)
+{
+    const auto fits = [&font, &texts, width] {
+        const QFontMetrics metrics(font);
+        for (const QString &text : texts) {
+            // QPainter centres the text's advance; the ink may reach past it on either side.
+            const int left = (width - metrics.horizontalAdvance(text)) / 2;
+            const QRect ink = metrics.boundingRect(text).translated(left, 0);
+            if (ink.left() < 0 || ink.right() >= width)
+                return false;
+        }
+        return true;
+    };
+    while (font.pixelSize() > 1 && !fits())
+        font.setPixelSize(font.pixelSize() - 1);
+    return font.pixelSize();
 }
 
 void HeightFonts::settle(QWidget *root)

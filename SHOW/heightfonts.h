@@ -1,7 +1,9 @@
 #ifndef HEIGHTFONTS_H
 #define HEIGHTFONTS_H
 
+#include <QFont>
 #include <QList>
+#include <QStringList>
 
 class QWidget;
 
@@ -18,6 +20,9 @@ public:
     // Lays out root's whole subtree now, at its current size and with its current fonts, as the
     // posted layout requests would have done.
     static void settle(QWidget *root);
+    // The largest pixel size up to the font's own at which each text, centred in the width,
+    // keeps its ink within it.
+    static int fittingPixelSize(QFont font, const QStringList &texts, int width);
 
 private:
     static void restoreFormFont(QWidget *widget);

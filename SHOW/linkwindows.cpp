@@ -106,6 +106,12 @@ bool LinkWindows::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void LinkWindows::hideEvent(QHideEvent *event)
+{
+    frame.clearButtonHover();
+    QDialog::hideEvent(event);
+}
+
 void LinkWindows::showEvent(QShowEvent *)
 {
     frame.sizeAndCentre();

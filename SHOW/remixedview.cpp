@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QSignalMapper>
 #include <QToolButton>
+#include <algorithm>
 
 namespace {
 
@@ -117,7 +118,12 @@ void RemixedView::setFontUI()
     // label_CH is read with the font the mixer has just given every label.
     const QList<QLineEdit *> edits = findChildren<QLineEdit *>();
     HeightFonts::prepare(this, edits);
-    DialogFrame::setOwnHeightPixelSize(edits);
+    // The layout hands the spare pixels of the view's height to a few rows, not always the same
+    // ones: every edit takes the size of the highest, so all rows read alike at every opening.
+    const auto highest = std::max_element(edits.begin(), edits.end(), [](const QLineEdit *a, const QLineEdit *b) {
+        return a->height() < b->height();
+    });
+    DialogFrame::setPixelSize(edits, DialogFrame::heightPixelSize(*highest));
     DialogFrame::setOwnHeightPixelSize(findChildren<QLabel *>());
 }
 

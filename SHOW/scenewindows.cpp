@@ -219,6 +219,12 @@ bool SceneWindows::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void SceneWindows::hideEvent(QHideEvent *event)
+{
+    frame.clearButtonHover();
+    QDialog::hideEvent(event);
+}
+
 void SceneWindows::showEvent(QShowEvent *)
 {
     ui->widget_T->setFixedHeight(isMaxWindow ? MaximisedTitleBarHeight : TitleBarHeight);

@@ -51,6 +51,7 @@ private slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     // Whether the device is connected and a slot selected; shows why not.

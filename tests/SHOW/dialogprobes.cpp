@@ -62,6 +62,12 @@ bool showActive(QDialog &dialog)
     return QTest::qWaitForWindowActive(&dialog);
 }
 
+bool drawnHovered(QWidget *button)
+{
+    const QColor colour = button->grab().toImage().pixelColor(4, button->height() / 2);
+    return colour.blue() > colour.red() + 100;
+}
+
 QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset)
 {
     QWidget *window = pressed->window();

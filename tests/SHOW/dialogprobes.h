@@ -35,6 +35,10 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const Q
 // Shows the dialog and makes it the active window, so its widgets can take the focus.
 bool showActive(QDialog &dialog);
 
+// Whether the button is drawn in the blue of the dialogs' hover look, seen at the left end of
+// its middle row; the plain look there is grey.
+bool drawnHovered(QWidget *button);
+
 // Presses the button on the widget, moves the mouse by offset with the button held and
 // releases it. Returns how far the widget's window moved.
 QPoint dragBy(QWidget *pressed, Qt::MouseButton button, const QPoint &offset);

@@ -29,6 +29,7 @@ private slots:
     void textsFollowTheLanguage();
     void rightButtonOnTheTitleBarDrags();
     void showingFixesTheSizeAndTheFonts();
+    void theButtonThatClosedItShowsNoHoverAtTheNextOpening();
 
 private:
     bool open();
@@ -168,6 +169,23 @@ void tst_LinkWindows::showingFixesTheSizeAndTheFonts()
         QCOMPARE(child(name)->font().family(), QStringLiteral("Microsoft YaHei"));
         QCOMPARE(child(name)->font().pixelSize(), buttonSize);
     }
+}
+
+void tst_LinkWindows::theButtonThatClosedItShowsNoHoverAtTheNextOpening()
+{
+    QVERIFY(open());
+    auto *ok = qobject_cast<QPushButton *>(child(QStringLiteral("pushButton_2")));
+    QTest::mouseMove(ok, ok->rect().center());
+    QVERIFY(ok->underMouse());
+    QVERIFY(drawnHovered(ok));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QVERIFY(!dialog->isVisible());
+
+    // The pointer has not moved.
+    QVERIFY(open());
+    for (const QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        QVERIFY2(!button->underMouse(), qPrintable(button->objectName()));
+    QVERIFY(!drawnHovered(ok));
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_LinkWindows)

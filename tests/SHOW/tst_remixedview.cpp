@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
+#include <QSet>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <cstring>
@@ -134,6 +135,8 @@ private slots:
     void focusLandsOnTheInputWithItsTextSelected();
     void fontsAndTogglesTakeTheirShowTimeSizes_data();
     void fontsAndTogglesTakeTheirShowTimeSizes();
+    void everyLevelEditTakesTheSizeOfTheHighestRow_data();
+    void everyLevelEditTakesTheSizeOfTheHighestRow();
 };
 
 void tst_RemixedView::init()
@@ -551,6 +554,9 @@ void tst_RemixedView::fontsAndTogglesTakeTheirShowTimeSizes()
     // Twice, so the design size is not the size of the last call.
     window.view->setFontUI();
 
+    int highest = 0;
+    for (int input = 0; input < RemixedView::InputCount; ++input)
+        highest = qMax(highest, window.edit(input)->height());
     for (int input = 0; input < RemixedView::InputCount; ++input) {
         QToolButton *button = window.button(input);
         QCOMPARE(button->minimumSize(), toggle);
@@ -558,11 +564,41 @@ void tst_RemixedView::fontsAndTogglesTakeTheirShowTimeSizes()
         QCOMPARE(button->iconSize(), QSize(icon, icon));
         DLineEdit *edit = window.edit(input);
         QCOMPARE(edit->font().family(), QStringLiteral("Microsoft YaHei"));
-        QCOMPARE(edit->font().pixelSize(), edit->height() / 2);
+        QCOMPARE(edit->font().pixelSize(), highest / 2);
     }
     auto *label = window.view->findChild<QLabel *>(QStringLiteral("label_CH"));
     QCOMPARE(label->font().family(), QStringLiteral("Microsoft YaHei"));
     QCOMPARE(label->font().pixelSize(), label->height() / 2);
+}
+
+void tst_RemixedView::everyLevelEditTakesTheSizeOfTheHighestRow_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::newRow("design height") << 650;
+    QTest::newRow("a few pixels more") << 653;
+    QTest::newRow("lower, as a maximised window on a small screen gives it") << 500;
+}
+
+// The view's height is shared out among its rows a pixel more here and there; at the moment the
+// sizes are read, some rows are lower than others.
+void tst_RemixedView::everyLevelEditTakesTheSizeOfTheHighestRow()
+{
+    QFETCH(int, height);
+    RemixedView view;
+    view.setMinimumHeight(0);
+    view.resize(70, height);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    view.setFontUI();
+
+    QSet<int> heights;
+    QSet<int> sizes;
+    for (int input = 0; input < RemixedView::InputCount; ++input) {
+        heights << view.getLineEditObj(input)->height();
+        sizes << view.getLineEditObj(input)->font().pixelSize();
+    }
+    QVERIFY2(heights.size() > 1, "the rows came out alike: this height tests nothing");
+    QCOMPARE(sizes, QSet<int>{*std::max_element(heights.begin(), heights.end()) / 2});
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_RemixedView)

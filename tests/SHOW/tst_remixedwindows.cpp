@@ -469,8 +469,8 @@ void tst_RemixedWindows::showGivesLabelsAndViewsTheirFonts()
         QCOMPARE(font.family(), QStringLiteral("Microsoft YaHei"));
         QCOMPARE(font.pixelSize(), 18);
     }
-    // Hidden views are sized as well; their edits by their own heights, their titles by the
-    // height they have with the label font every label got first.
+    // Hidden views are sized as well; their edits by the highest edit's height, their titles by
+    // the height they have with the label font every label got first.
     for (int index : {0, 15}) {
         RemixedView *view = dialog.getViewObj(index);
         auto *title = view->findChild<QLabel *>(QStringLiteral("label_CH"));
@@ -478,9 +478,12 @@ void tst_RemixedWindows::showGivesLabelsAndViewsTheirFonts()
         title->setFont(dialog.findChild<QLabel *>(QStringLiteral("label_1"))->font());
         QApplication::processEvents();
         QCOMPARE(titlePixels, title->height() / 2);
+        int highest = 0;
+        for (int row = 0; row < 16; ++row)
+            highest = qMax(highest, view->getLineEditObj(row)->height());
         DLineEdit *edit = view->getLineEditObj(7);
         QCOMPARE(edit->font().family(), QStringLiteral("Microsoft YaHei"));
-        QCOMPARE(edit->font().pixelSize(), edit->height() / 2);
+        QCOMPARE(edit->font().pixelSize(), highest / 2);
         QCOMPARE(view->getButtonObj(7)->maximumSize(), QSize(22, 20));
     }
 }

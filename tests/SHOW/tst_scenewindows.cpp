@@ -91,6 +91,7 @@ private slots:
     void showTimeSetsTheTitleBarAndTheFonts_data();
     void showTimeSetsTheTitleBarAndTheFonts();
     void keysAndTheCloseButtonEndTheDialog();
+    void theButtonThatClosedItShowsNoHoverAtTheNextOpening();
     void returnDeletesNothing();
     void theDialogsItOwnsGoWithIt();
 };
@@ -626,6 +627,28 @@ void tst_SceneWindows::keysAndTheCloseButtonEndTheDialog()
     QVERIFY(showActive(dialog));
     QCOMPARE(closeButtonThenEscape(dialog), (QList<int>{-1, 0}));
     QVERIFY(!dialog.isVisible());
+}
+
+void tst_SceneWindows::theButtonThatClosedItShowsNoHoverAtTheNextOpening()
+{
+    setScenes({"Rock"}, NoScene);
+    SceneWindows dialog;
+    dialog.SetMode(0);
+    QVERIFY(showActive(dialog));
+    click(&dialog, "toolButton_Mode1");
+    auto *load = dialog.findChild<QPushButton *>(QStringLiteral("pushButton_OK"));
+    QTest::mouseMove(load, load->rect().center());
+    QVERIFY(load->underMouse());
+    QVERIFY(drawnHovered(load));
+    QTest::mouseClick(load, Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+
+    // The pointer has not moved.
+    dialog.SetMode(0);
+    QVERIFY(showActive(dialog));
+    for (const QAbstractButton *button : dialog.findChildren<QAbstractButton *>())
+        QVERIFY2(!button->underMouse(), qPrintable(button->objectName()));
+    QVERIFY(!drawnHovered(load));
 }
 
 void tst_SceneWindows::returnDeletesNothing()

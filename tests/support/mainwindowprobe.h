@@ -119,6 +119,10 @@ public:
     QToolButton *getButton_EqCurve_Obj(int num) const { return m_window.getButton_EqCurve_Obj(num); }
     ChannelWindows *getCHnumWidObj(int num) const { return m_window.getCHnumWidObj(num); }
     static QString getColor(int CH) { return MainWindow::getColor(CH); }
+    static QPoint normalPosition(const QSize &size, const QRect &screen, const QRect &available)
+    {
+        return MainWindow::normalPosition(size, screen, available);
+    }
 
     void setupModel() const { m_window.setupModel(); }
     // The watcher that registerDeviceNotification() started.
@@ -134,6 +138,7 @@ public:
         m_window.UpDataEQ_Q(band);
     }
     void initFont() const { m_window.initFont(); }
+    void sizeIconsAndStrips() const { m_window.sizeIconsAndStrips(); }
     bool &dragging() const { return m_window.dragging; }
     QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }
 

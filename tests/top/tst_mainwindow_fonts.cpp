@@ -1,18 +1,24 @@
 // The fonts that follow heights: the same window size gives the same fonts, at the start, after
-// a maximise and a restore, and at every opening of a dialog.
+// a maximise and a restore, and at every opening of a dialog; every caption fits its room.
+#include "clippedcaptions.h"
 #include "hidapidouble.h"
+#include "loadedwindow.h"
 #include "mainwindowprobe.h"
 #include "modaldialogs.h"
 #include "testenvironment.h"
 
+#include "SHOW/remixedview.h"
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
+#include "share/fontsubstitutes.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QLineEdit>
+#include <QMap>
 #include <QSignalSpy>
 #include <functional>
 #include <memory>
@@ -67,6 +73,62 @@ bool startWithoutDevice(MainWindow &window)
     return true;
 }
 
+// The pixel size of each level edit of the mixer's shown views, by view and row.
+QMap<QString, int> levelEditSizes(const QDialog &mixer)
+{
+    QMap<QString, int> sizes;
+    for (const RemixedView *view : mixer.findChildren<RemixedView *>()) {
+        if (!view->isVisibleTo(&mixer))
+            continue;
+        for (int input = 0; input < RemixedView::InputCount; ++input) {
+            const QLineEdit *edit = view->getLineEditObj(input);
+            sizes.insert(view->objectName() + '/' + edit->objectName(), edit->font().pixelSize());
+        }
+    }
+    return sizes;
+}
+
+// The edits whose size is not the first one's, one line each.
+QStringList otherSizes(const QMap<QString, int> &sizes)
+{
+    QStringList other;
+    for (auto size = sizes.begin(); size != sizes.end(); ++size) {
+        if (size.value() != sizes.first())
+            other << QStringLiteral("%1 %2 px, not %3").arg(size.key()).arg(size.value()).arg(sizes.first());
+    }
+    return other;
+}
+
+// The maximised window given a larger screen's size and fitted to it, as the maximise fits it.
+// The offscreen screen, 800 x 600, is below the window's minimum size, where its layout
+// overflows; the new size ends the maximised state, the maximised look stays.
+void fitToScreen(LoadedWindow &window, const QSize &screen)
+{
+    window.window().setGeometry(QRect(QPoint(), screen));
+    QApplication::processEvents();
+    window.probe().sizeIconsAndStrips();
+    window.probe().initFont();
+}
+
+// Every caption of the window that does not fit, in each language, after the place it shows in.
+QStringList clippedInEveryLanguage(LoadedWindow &window)
+{
+    MainWindowProbe &p = window.probe();
+    QStringList clipped;
+    for (QAction *language : {p.actionChineseS(), p.actionChineseT(), p.actionEnglish()}) {
+        language->trigger();
+        // The layout follows the new texts.
+        QApplication::processEvents();
+        const QString where = QStringLiteral("%1, %2 x %3: ")
+                                  .arg(language->text())
+                                  .arg(window.window().width())
+                                  .arg(window.window().height());
+        for (const QString &caption : ClippedCaptions::of(window.window()))
+            clipped << where + caption;
+    }
+    return clipped;
+}
+
 } // namespace
 
 class tst_MainWindowFonts : public QObject
@@ -74,16 +136,25 @@ class tst_MainWindowFonts : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
     void maximiseAndRestoreBringBackTheFontsOfTheStart();
     void dialogsGiveTheSameFontsAtEveryOpening_data();
     void dialogsGiveTheSameFontsAtEveryOpening();
+    void mixerGivesEveryLevelEditOneSizeAtEveryOpening();
+    void everyCaptionFitsAtTheNormalAndTheMaximisedSizes();
 
 private:
     std::unique_ptr<ProbedWindow> w;
 };
+
+// The program's faces, as its application set-up gives them.
+void tst_MainWindowFonts::initTestCase()
+{
+    FontSubstitutes::install();
+}
 
 void tst_MainWindowFonts::init()
 {
@@ -91,7 +162,6 @@ void tst_MainWindowFonts::init()
     languageIndex = 2;
     AllData::setLanguageTexts();
     CommunicationThread::isConnected = false;
-    w = std::make_unique<ProbedWindow>();
 }
 
 void tst_MainWindowFonts::cleanup()
@@ -103,6 +173,7 @@ void tst_MainWindowFonts::cleanup()
 
 void tst_MainWindowFonts::maximiseAndRestoreBringBackTheFontsOfTheStart()
 {
+    w = std::make_unique<ProbedWindow>();
     QVERIFY(startWithoutDevice(w->window));
     const QStringList start = windowFonts(w->window);
     for (int round = 1; round <= 2; ++round) {
@@ -134,6 +205,7 @@ void tst_MainWindowFonts::dialogsGiveTheSameFontsAtEveryOpening_data()
 void tst_MainWindowFonts::dialogsGiveTheSameFontsAtEveryOpening()
 {
     QFETCH(QString, dialogClass);
+    w = std::make_unique<ProbedWindow>();
     QVERIFY(startWithoutDevice(w->window));
     // The save mode asks for the scene's name only with a device.
     CommunicationThread::isConnected = true;
@@ -186,6 +258,54 @@ void tst_MainWindowFonts::dialogsGiveTheSameFontsAtEveryOpening()
     }
     const QStringList changed = changedFonts(seen.at(3).split('\n'), seen.at(4).split('\n'));
     QVERIFY2(changed.isEmpty(), qPrintable("second maximised opening:\n" + changed.join('\n')));
+}
+
+// The offscreen screen, 800 x 600, is one where the maximised window makes the mixer's rows
+// lower than at the start. The loaded window shows all 16 outputs.
+void tst_MainWindowFonts::mixerGivesEveryLevelEditOneSizeAtEveryOpening()
+{
+    LoadedWindow window;
+    QVERIFY(window.start());
+    QList<QMap<QString, int>> openings;
+    window.dialogs().setAnswer("RemixedWindows", [&openings](QDialog *mixer) {
+        QApplication::processEvents();
+        openings << levelEditSizes(*mixer);
+        mixer->done(-1);
+    });
+    const auto open = [&window] { window.probe().actionMixer()->trigger(); };
+    open();
+    open();
+    QTest::mouseClick(window.ui().pushButton_Max, Qt::LeftButton);
+    open();
+    QTest::mouseClick(window.ui().pushButton_Max, Qt::LeftButton);
+    open();
+    open();
+
+    QCOMPARE(openings.size(), 5);
+    QCOMPARE(openings.first().size(), 16 * RemixedView::InputCount);
+    for (int opening = 0; opening < openings.size(); ++opening) {
+        const QStringList other = otherSizes(openings.at(opening));
+        QVERIFY2(other.isEmpty(), qPrintable(QStringLiteral("opening %1:\n").arg(opening + 1) + other.join('\n')));
+    }
+    QVERIFY(openings.at(2).first() < openings.first().first());
+    for (int opening : {1, 3, 4})
+        QVERIFY2(openings.at(opening) == openings.first(), qPrintable(QStringLiteral("opening %1").arg(opening + 1)));
+}
+
+// Normal, and maximised on common screens, in the three languages, with the device's names and values.
+void tst_MainWindowFonts::everyCaptionFitsAtTheNormalAndTheMaximisedSizes()
+{
+    LoadedWindow window;
+    QVERIFY(window.start());
+    QStringList clipped = clippedInEveryLanguage(window);
+    // Where every caption fits, the band rows' captions keep the size of every other label.
+    QCOMPARE(window.ui().label_Bypass->font().pixelSize(), window.ui().label_scene->font().pixelSize());
+    QTest::mouseClick(window.ui().pushButton_Max, Qt::LeftButton);
+    for (const QSize &screen : {QSize(1920, 1080), QSize(2560, 1440)}) {
+        fitToScreen(window, screen);
+        clipped << clippedInEveryLanguage(window);
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join('\n')));
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowFonts)

@@ -31,10 +31,13 @@ QRect screenGeometry()
     return QGuiApplication::primaryScreen()->geometry();
 }
 
-// Where a normal window of this size is centred on the primary screen.
-QPoint centredAt(const QSize &size)
+// Where a normal window of this size goes: centred on the primary screen, its top-left corner
+// kept on the screen's available area (the offscreen screen, 800 x 600, is smaller than the window).
+QPoint placedAt(const QSize &size)
 {
-    return QPoint((screenGeometry().width() - size.width()) / 2, (screenGeometry().height() - size.height()) / 2);
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint centred((screenGeometry().width() - size.width()) / 2, (screenGeometry().height() - size.height()) / 2);
+    return QPoint(qMax(centred.x(), available.left()), qMax(centred.y(), available.top()));
 }
 
 QImage iconImage(const QIcon &icon)
@@ -152,6 +155,9 @@ private slots:
     void titleBarDragsTheNormalWindowWithTheLeftButton();
     void pressOnAMaximisedTitleBarStartsNoDrag();
     void resizeAfterADragCentresTheWindowAgain();
+    void normalWindowIsCentredWithItsCornerOnTheAvailableArea_data();
+    void normalWindowIsCentredWithItsCornerOnTheAvailableArea();
+    void windowLargerThanTheScreenKeepsItsTitleBarOnIt();
     void minimisedWindowStaysShown();
     void modelButtonDoesNothing();
     void closeFadesTheWindowOutBeforeItCloses();
@@ -214,7 +220,7 @@ void tst_MainWindowFrame::maximiseAndRestoreChangeTheWholeLook()
     toggle();
     QVERIFY(!w->window.isMaximized());
     QCOMPARE(w->window.size(), normal);
-    QCOMPARE(w->window.pos(), centredAt(normal));
+    QCOMPARE(w->window.pos(), placedAt(normal));
     wrong = lookMismatches(p, false) + sizeMismatches(p, widthsBefore);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join('\n')));
     p.actionAbout()->trigger();
@@ -298,8 +304,47 @@ void tst_MainWindowFrame::resizeAfterADragCentresTheWindowAgain()
     QVERIFY(dragBy(w->probe.ui().TitleWidget, Qt::LeftButton, QPoint(-70, 33)) != QPoint());
     w->window.resize(1300, 800);
     QTRY_COMPARE(w->window.size(), QSize(1300, 800));
-    QCOMPARE(w->window.pos(), centredAt(QSize(1300, 800)));
+    QCOMPARE(w->window.pos(), placedAt(QSize(1300, 800)));
     QVERIFY(!isMaxWindow);
+}
+
+void tst_MainWindowFrame::normalWindowIsCentredWithItsCornerOnTheAvailableArea_data()
+{
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QPoint>("placed");
+    const QRect fullHd(0, 0, 1920, 1080);
+    QTest::newRow("fits: centred") << fullHd << fullHd << QPoint(335, 165);
+    QTest::newRow("fits below a panel: centred") << fullHd << QRect(0, 30, 1920, 1050) << QPoint(335, 165);
+    QTest::newRow("too high: top edge on the screen") << QRect(0, 0, 1280, 720) << QRect(0, 0, 1280, 720)
+                                                       << QPoint(15, 0);
+    QTest::newRow("too high under a panel: below the panel") << QRect(0, 0, 1280, 720) << QRect(0, 27, 1280, 693)
+                                                              << QPoint(15, 27);
+    QTest::newRow("too wide beside a side panel: right of it") << QRect(0, 0, 1280, 1024)
+                                                                << QRect(64, 0, 1216, 1024) << QPoint(64, 137);
+    QTest::newRow("larger both ways: top-left corner") << QRect(0, 0, 800, 600) << QRect(0, 0, 800, 600) << QPoint(0, 0);
+}
+
+void tst_MainWindowFrame::normalWindowIsCentredWithItsCornerOnTheAvailableArea()
+{
+    QFETCH(QRect, screen);
+    QFETCH(QRect, available);
+    QFETCH(QPoint, placed);
+    QCOMPARE(MainWindowProbe::normalPosition(QSize(1250, 750), screen, available), placed);
+}
+
+// The offscreen screen, 800 x 600, is smaller than the window.
+void tst_MainWindowFrame::windowLargerThanTheScreenKeepsItsTitleBarOnIt()
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(w->window.width() > available.width() && w->window.height() > available.height());
+    QVERIFY2(available.contains(w->window.pos()), "after the start");
+    QTest::mouseClick(w->probe.ui().pushButton_Max, Qt::LeftButton);
+    QTest::mouseClick(w->probe.ui().pushButton_Max, Qt::LeftButton);
+    QVERIFY(!w->window.isMaximized());
+    QVERIFY2(available.contains(w->window.pos()), "after a restore");
+    const QWidget *title = w->probe.ui().TitleWidget;
+    QVERIFY(available.contains(title->mapToGlobal(title->rect().topLeft())));
 }
 
 void tst_MainWindowFrame::minimisedWindowStaysShown()
