@@ -233,4 +233,6 @@ void SceneWindows::showEvent(QShowEvent *)
     HeightFonts::prepare(this, findChildren<QAbstractButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QToolButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QPushButton *>());
+    // Laid out for the buttons' new fonts now: a later layout request may come after the first paint.
+    HeightFonts::settle(this);
 }
