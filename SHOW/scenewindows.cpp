@@ -5,10 +5,11 @@
 #include "controls/stylesheet.h"
 #include "enterdialog.h"
 #include "heightfonts.h"
-#include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/imageresources.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 #include "tipdialog.h"
 
 #include <QButtonGroup>
