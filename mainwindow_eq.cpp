@@ -208,9 +208,7 @@ void MainWindow::showEqModeLook(int mode)
     for (int band = 0; band < BandCount; ++band) {
         for (DLineEdit *edit : {getEdit_Q_Obj(band), getEdit_F_Obj(band)}) {
             edit->setEnabled(!graphic);
-            // Restyled even when the sheet stays the same: without it the scene dialog's first
-            // showing lays its buttons out a pixel differently (found by comparing pictures).
-            edit->setStyleSheet(graphic ? QString::fromLatin1(FixedEditStyle) : QString());
+            StyleSheet::set(edit, graphic ? QString::fromLatin1(FixedEditStyle) : QString());
         }
     }
 }

@@ -302,20 +302,16 @@ void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
     SenderData(0, NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Mix);
 }
 
-// The mix combo box is cleared and restyled on purpose, not through StyleSheet::set: the restyle
-// renews its size hint, which the top bar's first layout reads.
 void MainWindow::setMain_Sound(int num)
 {
     DComboBox *mix = ui->comboBox_Mix_Sound;
-    mix->setStyleSheet(QString());
-    for (int item = 0; item < mix->count(); ++item)
-        mix->SetDisable(item, false);
     const int item = sourceItem(num, MainSourceItems);
+    StyleSheet::set(mix, item >= 0 && mixSource == num ? QString::fromLatin1(SameSourceStyle) : QString());
+    for (int entry = 0; entry < mix->count(); ++entry)
+        mix->SetDisable(entry, false);
     if (item < 0)
         return;
     ui->comboBox_Main_Sound->setCurrentIndex(item);
-    if (mixSource == num)
-        mix->setStyleSheet(QString::fromLatin1(SameSourceStyle));
     // Optical and coaxial share one input: never both at once.
     if (num == OpticalCode)
         mix->SetDisable(CoaxialItem, true);
@@ -327,19 +323,19 @@ void MainWindow::setMix_Sound(int num)
 {
     DComboBox *mix = ui->comboBox_Mix_Sound;
     DComboBox *main = ui->comboBox_Main_Sound;
-    mix->setStyleSheet(QString());
-    for (int item = 0; item < main->count(); ++item)
-        main->SetDisable(item, false);
-    if (num == SourceCodes[MixOffItem]) {
+    const bool mixOff = num == SourceCodes[MixOffItem];
+    const int item = sourceItem(num, MainSourceItems);
+    const bool same = !mixOff && item >= 0 && mainSource == num;
+    StyleSheet::set(mix, same ? QString::fromLatin1(SameSourceStyle) : QString());
+    for (int entry = 0; entry < main->count(); ++entry)
+        main->SetDisable(entry, false);
+    if (mixOff) {
         mix->setCurrentIndex(MixOffItem);
         return;
     }
-    const int item = sourceItem(num, MainSourceItems);
     if (item < 0)
         return;
     mix->setCurrentIndex(item);
-    if (mainSource == num)
-        mix->setStyleSheet(QString::fromLatin1(SameSourceStyle));
     if (num == OpticalCode)
         main->SetDisable(CoaxialItem, true);
     if (num == CoaxialCode)

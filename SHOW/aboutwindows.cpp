@@ -1,8 +1,9 @@
 #include "aboutwindows.h"
 #include "ui_aboutwindows.h"
 
-#include "languagetexts.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 
 namespace {
 

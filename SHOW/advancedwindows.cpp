@@ -2,7 +2,8 @@
 #include "ui_advancedwindows.h"
 
 #include "heightfonts.h"
-#include "languagetexts.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 
 #include "share/alldata.h"
 #include "share/debugpos.h"

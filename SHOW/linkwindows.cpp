@@ -3,8 +3,9 @@
 
 #include "controls/stylesheet.h"
 #include "heightfonts.h"
-#include "languagetexts.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 
 namespace {
 

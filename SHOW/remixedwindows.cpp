@@ -2,11 +2,12 @@
 #include "ui_remixedwindows.h"
 
 #include "SHOW/heightfonts.h"
-#include "SHOW/languagetexts.h"
 #include "SHOW/remixedview.h"
+#include "SHOW/showtitle.h"
 #include "controls/stylesheet.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
+#include "share/languagetext.h"
 
 #include <QApplication>
 #include <QLabel>

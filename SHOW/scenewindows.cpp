@@ -5,10 +5,11 @@
 #include "controls/stylesheet.h"
 #include "enterdialog.h"
 #include "heightfonts.h"
-#include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/imageresources.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 #include "tipdialog.h"
 
 #include <QButtonGroup>
@@ -233,4 +234,6 @@ void SceneWindows::showEvent(QShowEvent *)
     HeightFonts::prepare(this, findChildren<QAbstractButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QToolButton *>());
     DialogFrame::setOwnHeightPixelSize(findChildren<QPushButton *>());
+    // Laid out for the buttons' new fonts now: a later layout request may come after the first paint.
+    HeightFonts::settle(this);
 }

@@ -3,11 +3,12 @@
 
 #include "communication/communicationthread.h"
 #include "heightfonts.h"
-#include "languagetexts.h"
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/firmwareimage.h"
 #include "share/imageresources.h"
+#include "share/languagetext.h"
+#include "showtitle.h"
 #include "tipdialog.h"
 #include "waitdialog.h"
 

@@ -6,8 +6,7 @@ class QWidget;
 
 // Qt's QWidget::setStyleSheet does not compare: even the sheet a widget already has makes Qt
 // restyle the widget and everything below it. Sheets that change while the program runs go through
-// here, but for the few whose restyle also renews a size the layout reads. No sheet of the program
-// selects on a dynamic property, so none needs the restyle for that.
+// here. No sheet of the program selects on a dynamic property, so none needs that restyle.
 namespace StyleSheet {
 
 // Gives widget the sheet unless it has exactly that sheet already.

@@ -33,10 +33,10 @@ start_table() {
     echo
     echo "| figure | platform | program | bare window | ratio | goal | met |"
     echo "|---|---|---|---|---|---|---|"
-    "$BENCH/top/bench_appmain" $RUNS --no-header 2>/dev/null
+    "$BENCH/bench/bench_appmain" $RUNS --no-header 2>/dev/null
     if command -v xvfb-run >/dev/null; then
         xvfb-run -a -s "-screen 0 1920x1080x24" env QT_QPA_PLATFORM=xcb \
-            "$BENCH/top/bench_appmain" $RUNS --no-header 2>/dev/null
+            "$BENCH/bench/bench_appmain" $RUNS --no-header 2>/dev/null
     fi
 }
 
@@ -48,15 +48,15 @@ if [ "$WHAT" = start ]; then
     start_table
     exit 0
 fi
-run "$BENCH/communication/bench_linkthread"
+run "$BENCH/bench/bench_linkthread"
 if command -v valgrind >/dev/null; then
     for kind in single packed; do
         echo
         echo "instructions on the link thread, $kind:"
         valgrind --tool=callgrind --callgrind-out-file=/dev/null \
             --toggle-collect='communication::CommunicationThread::timerRead()' \
-            "$BENCH/communication/bench_linkthread" 20000 "$kind" 2>&1 | grep -E "Collected|reports"
+            "$BENCH/bench/bench_linkthread" 20000 "$kind" 2>&1 | grep -E "Collected|reports"
     done
 fi
 start_table
-run "$BENCH/top/bench_transfers"
+run "$BENCH/bench/bench_transfers"

@@ -1,36 +1,44 @@
 #include "alldata.h"
 
+// The model takes its starting values from resetModel, before main.
 ChannelRecord channelData[ChannelRecordCount];
 
-int languageIndex = 0;
-int modelIndex = 1;
-int channelCount = 10;
-int delayUnit = 0;
-int workMode = 1;
-int bridgeMode = 0;
-int linkMode = 0;
-int mainSource = 4;
-int mixSource = 254;
-int mainSrcDec = 0;
-int gateValue = 60;
-int savedGateValue = 60;
-int dynamicBass = 0;
-int currentScene = NoScene;
+int languageIndex;
+int modelIndex;
+int channelCount;
+int delayUnit;
+int workMode;
+int bridgeMode;
+int linkMode;
+int mainSource;
+int mixSource;
+int mainSrcDec;
+int gateValue;
+int savedGateValue;
+int dynamicBass;
+int currentScene;
 QString sceneNames[SceneCount];
 QString sceneFileName;
 QString deviceModelText;
 QString deviceVersion;
 QString softwareVersion;
-bool isMaxWindow = false;
-float scaleFactor = 1.0f;
-int fontBaseHeight = 0;
+bool isMaxWindow;
+float scaleFactor;
+int fontBaseHeight;
 QList<QByteArray> firmwareChunks;
-int firmwareSize = 0;
+int firmwareSize;
 QByteArray transferBlock;
 
 const int32_t AllData::geqFrequencies[BandCount] = {
     20, 25, 31, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630,
     800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500, 16000, 20000};
+
+namespace {
+
+// After every definition above: the texts and lists are built before resetModel clears them.
+[[maybe_unused]] const bool modelStarted = (AllData::resetModel(), true);
+
+} // namespace
 
 void AllData::resetModel()
 {

@@ -54,16 +54,14 @@ struct DecodedReply
 // sync flags, equaliser states, settings, scene names, the device's texts. Every device byte is
 // checked before it indexes the model; a reply too short for its layout, or one that names no
 // record or scene, changes nothing and logs "MainWindow::CommunicationData Error:".
-class ReplyDecoder
-{
-public:
-    ReplyDecoder() = delete;
+namespace ReplyDecoder {
 
-    static DecodedReply decode(const QByteArray &payload);
-    // The settings of a reply that reported a scene recall or store. The window stores them
-    // once its wait for that scene has returned: replies decoded meanwhile must not overwrite
-    // them.
-    static void storeSettings(const QByteArray &payload);
-};
+DecodedReply decode(const QByteArray &payload);
+// The settings of a reply that reported a scene recall or store. The window stores them
+// once its wait for that scene has returned: replies decoded meanwhile must not overwrite
+// them.
+void storeSettings(const QByteArray &payload);
+
+} // namespace ReplyDecoder
 
 #endif // REPLYDECODER_H

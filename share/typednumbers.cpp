@@ -2,6 +2,7 @@
 
 #include <QDoubleValidator>
 #include <QIntValidator>
+#include <QLocale>
 
 namespace {
 
@@ -55,26 +56,26 @@ public:
     void fixup(QString &) const override {}
 };
 
-} // namespace
-
-QLocale TypedNumbers::locale()
+QLocale numberLocale()
 {
     QLocale locale = QLocale::c();
     locale.setNumberOptions(QLocale::RejectGroupSeparator);
     return locale;
 }
 
+} // namespace
+
 QDoubleValidator *TypedNumbers::decimalValidator(double bottom, double top, int decimals, QObject *parent)
 {
     auto *validator = new DecimalValidator(bottom, top, decimals, parent);
     validator->setNotation(QDoubleValidator::StandardNotation);
-    validator->setLocale(locale());
+    validator->setLocale(numberLocale());
     return validator;
 }
 
 QIntValidator *TypedNumbers::integerValidator(int bottom, int top, QObject *parent)
 {
     auto *validator = new IntegerValidator(bottom, top, parent);
-    validator->setLocale(locale());
+    validator->setLocale(numberLocale());
     return validator;
 }

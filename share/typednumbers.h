@@ -1,8 +1,6 @@
 #ifndef TYPEDNUMBERS_H
 #define TYPEDNUMBERS_H
 
-#include <QLocale>
-
 class QDoubleValidator;
 class QIntValidator;
 class QObject;
@@ -12,15 +10,12 @@ class QObject;
 // locale. A text is taken as it stands or not at all: a character that does not fit is kept
 // on show as an unfinished entry, never dropped, so Return cannot apply what is left of it.
 // Edits with decimals take a comma as the decimal point and show it as a point.
-class TypedNumbers
-{
-public:
-    // Plain notation with at most `decimals` places after the point.
-    static QDoubleValidator *decimalValidator(double bottom, double top, int decimals, QObject *parent);
-    static QIntValidator *integerValidator(int bottom, int top, QObject *parent);
+namespace TypedNumbers {
 
-private:
-    static QLocale locale();
-};
+// Plain notation with at most `decimals` places after the point.
+QDoubleValidator *decimalValidator(double bottom, double top, int decimals, QObject *parent);
+QIntValidator *integerValidator(int bottom, int top, QObject *parent);
+
+} // namespace TypedNumbers
 
 #endif // TYPEDNUMBERS_H

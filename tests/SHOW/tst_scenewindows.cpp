@@ -90,6 +90,7 @@ private slots:
     void aBadSlotIndexLogsAndGivesTheFirstSlot();
     void showTimeSetsTheTitleBarAndTheFonts_data();
     void showTimeSetsTheTitleBarAndTheFonts();
+    void theFirstShowingPlacesTheButtonsForTheirFonts();
     void keysAndTheCloseButtonEndTheDialog();
     void theButtonThatClosedItShowsNoHoverAtTheNextOpening();
     void returnDeletesNothing();
@@ -617,6 +618,25 @@ void tst_SceneWindows::showTimeSetsTheTitleBarAndTheFonts()
         const QPair<int, int> atShow = recorder->heightsAndSizes.last();
         QCOMPARE(atShow.second, atShow.first / 2);
     }
+}
+
+// The show gives the buttons their fonts: the layout must follow them at once, not at a later
+// layout request, or the dialog's first picture shows the buttons placed for their form fonts.
+void tst_SceneWindows::theFirstShowingPlacesTheButtonsForTheirFonts()
+{
+    SceneWindows dialog;
+    dialog.SetMode(0);
+    const QList<QAbstractButton *> buttons = dialog.findChildren<QAbstractButton *>();
+    const auto geometries = [&buttons] {
+        QList<QRect> placed;
+        for (const QAbstractButton *button : buttons)
+            placed << button->geometry();
+        return placed;
+    };
+    dialog.show();
+    const QList<QRect> shown = geometries();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(geometries(), shown);
 }
 
 void tst_SceneWindows::keysAndTheCloseButtonEndTheDialog()

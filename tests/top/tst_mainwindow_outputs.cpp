@@ -5,6 +5,7 @@
 #include "stripbench.h"
 #include "testenvironment.h"
 
+#include "SHOW/heightfonts.h"
 #include "SHOW/linkwindows.h"
 #include "share/alldata.h"
 
@@ -46,6 +47,8 @@ private slots:
     void workModeTogglesAndIsSent();
     void sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialApart_data();
     void sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialApart();
+    void mixSourceBoxKeepsItsWidthAfterASwitch_data();
+    void mixSourceBoxKeepsItsWidthAfterASwitch();
     void delayUnitReachesEveryStripAndSendsNothing();
     void linkDataRefreshesOneStripOrLogs();
 
@@ -207,6 +210,8 @@ void tst_MainWindowOutputs::init()
 
 void tst_MainWindowOutputs::cleanup()
 {
+    if (isMaxWindow)
+        QTest::mouseClick(ui().pushButton_Max, Qt::LeftButton);
     loaded->dialogs().setAnswer("LinkWindows", {});
     loaded->dialogs().setAnswer("TipDialog", {});
 }
@@ -646,6 +651,41 @@ void tst_MainWindowOutputs::sourcesMapTheirItemsToCodesAndKeepOpticalAndCoaxialA
     QCOMPARE(ui().comboBox_Mix_Sound->styleSheet(), red ? RedLook : QString());
     for (int index = 0; index < other->count(); ++index)
         QCOMPARE(itemEnabled(other, index), index != disabledItem);
+}
+
+void tst_MainWindowOutputs::mixSourceBoxKeepsItsWidthAfterASwitch_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("maximised") << true;
+}
+
+// Turning red and back restyles the mix box, which renews the size hints it keeps: none of them
+// may move the top bar, where both source boxes share one width.
+void tst_MainWindowOutputs::mixSourceBoxKeepsItsWidthAfterASwitch()
+{
+    QFETCH(bool, maximised);
+    if (maximised)
+        QTest::mouseClick(ui().pushButton_Max, Qt::LeftButton);
+    DComboBox *main = ui().comboBox_Main_Sound;
+    DComboBox *mix = ui().comboBox_Mix_Sound;
+    QWidget *topBar = mix->parentWidget();
+    const auto placed = [&] {
+        HeightFonts::settle(&loaded->window());
+        QList<QRect> geometries;
+        for (const QWidget *widget : topBar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            geometries << widget->geometry();
+        return geometries;
+    };
+    mix->setCurrentIndex(sourceItem(4));
+    main->setCurrentIndex(sourceItem(5));
+    const QList<QRect> before = placed();
+    QCOMPARE(mix->width(), main->width());
+    for (int code : {4, 5, 4, 5}) {
+        main->setCurrentIndex(sourceItem(code));
+        QCOMPARE(mix->styleSheet(), code == 4 ? RedLook : QString());
+        QCOMPARE(placed(), before);
+    }
 }
 
 void tst_MainWindowOutputs::delayUnitReachesEveryStripAndSendsNothing()

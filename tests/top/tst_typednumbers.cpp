@@ -1,4 +1,5 @@
 #include "loadedwindow.h"
+#include "modelsnapshot.h"
 #include "testenvironment.h"
 
 #include "SHOW/advancedwindows.h"
@@ -15,7 +16,6 @@
 #include <QHash>
 #include <QIntValidator>
 #include <QSet>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -24,33 +24,6 @@ namespace {
 
 // The outputs' records come before the master's.
 constexpr int OutputCount = MasterChannel;
-
-// Every value an edit can change, copied byte for byte.
-struct ModelCopy
-{
-    ChannelRecord records[ChannelRecordCount];
-    int settings[4];
-
-    static ModelCopy take()
-    {
-        ModelCopy copy;
-        std::memcpy(copy.records, channelData, sizeof(channelData));
-        const int settings[] = {mainSrcDec, gateValue, savedGateValue, dynamicBass};
-        std::memcpy(copy.settings, settings, sizeof(settings));
-        return copy;
-    }
-
-    void restore() const
-    {
-        std::memcpy(channelData, records, sizeof(channelData));
-        mainSrcDec = settings[0];
-        gateValue = settings[1];
-        savedGateValue = settings[2];
-        dynamicBass = settings[3];
-    }
-
-    bool operator==(const ModelCopy &other) const { return std::memcmp(this, &other, sizeof(ModelCopy)) == 0; }
-};
 
 // What an edit takes: a number with at most `decimals` places after the point within bottom..top.
 struct Takes
@@ -76,7 +49,7 @@ struct Outcome
 {
     QList<QByteArray> frames;
     QString shown;
-    ModelCopy model;
+    ModelSnapshot model;
 
     bool operator==(const Outcome &other) const
     {
@@ -203,7 +176,7 @@ private:
     TypedOutcome type(const NumberEdit &edit, const QString &text);
     // Focuses the edit and leaves it untouched.
     Outcome leave(const NumberEdit &edit);
-    void restore(const ModelCopy &model, const NumberEdit &edit);
+    void restore(const ModelSnapshot &model, const NumberEdit &edit);
     // Every text of the table in one edit; what went wrong, one line each.
     QStringList tryTexts(const NumberEdit &edit);
     // One entry of the typed table in one edit; what went wrong, one line each.
@@ -357,7 +330,7 @@ Outcome tst_TypedNumbers::enter(const NumberEdit &edit, const QString *text)
         QTest::keyClick(line, Qt::Key_Return);
     }
     line->clearFocus();
-    return {sent, line->text(), ModelCopy::take()};
+    return {sent, line->text(), ModelSnapshot::take()};
 }
 
 TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text)
@@ -370,10 +343,10 @@ TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text)
     QTest::keyClicks(line, text);
     QTest::keyClick(line, Qt::Key_Return);
     TypedOutcome outcome;
-    outcome.returned = {sent, line->text(), ModelCopy::take()};
+    outcome.returned = {sent, line->text(), ModelSnapshot::take()};
     sent.clear();
     line->clearFocus();
-    outcome.left = {sent, line->text(), ModelCopy::take()};
+    outcome.left = {sent, line->text(), ModelSnapshot::take()};
     return outcome;
 }
 
@@ -383,12 +356,12 @@ Outcome tst_TypedNumbers::leave(const NumberEdit &edit)
     sent.clear();
     line->setFocus(Qt::OtherFocusReason);
     line->clearFocus();
-    return {sent, line->text(), ModelCopy::take()};
+    return {sent, line->text(), ModelSnapshot::take()};
 }
 
-void tst_TypedNumbers::restore(const ModelCopy &model, const NumberEdit &edit)
+void tst_TypedNumbers::restore(const ModelSnapshot &model, const NumberEdit &edit)
 {
-    if (ModelCopy::take() == model)
+    if (ModelSnapshot::take() == model)
         return;
     model.restore();
     edit.show();
@@ -400,7 +373,7 @@ QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
     edit.edit->setFocus(Qt::OtherFocusReason);
     if (!edit.edit->hasFocus())
         return {edit.name + ": takes no focus"};
-    const ModelCopy before = ModelCopy::take();
+    const ModelSnapshot before = ModelSnapshot::take();
     QHash<QString, Outcome> plainEntries;
     QStringList faults;
     for (const TypedEntry &typed : PastedTexts) {
@@ -431,7 +404,7 @@ QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry 
     prepare(edit);
     const QString text = QString::fromUtf8(entry.text);
     const QString name = QStringLiteral("%1, \"%2\"").arg(edit.name, text);
-    const ModelCopy before = ModelCopy::take();
+    const ModelSnapshot before = ModelSnapshot::take();
     const QString shownBefore = edit.edit->text();
     if (!entry.takenBy(edit.takes)) {
         // Refused whole: Return applies nothing and keeps what was typed on show (a comma as the point
@@ -597,7 +570,7 @@ void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
     QVERIFY(kind);
     const NumberEdit &edit = kind->edits.first();
     prepare(edit);
-    const ModelCopy before = ModelCopy::take();
+    const ModelSnapshot before = ModelSnapshot::take();
     const TypedOutcome got = type(edit, QString::fromUtf8(typed.text));
     const int stored = typed.stored();
     restore(before, edit);

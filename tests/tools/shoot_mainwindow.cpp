@@ -4,9 +4,9 @@
 #include "loadedwindow.h"
 #include "testenvironment.h"
 
-#include "SHOW/loginwindows.h"
 #include "SHOW/updatingdialog.h"
 #include "appmain.h"
+#include "loginwindows.h"
 #include "share/alldata.h"
 
 #include <QAbstractButton>

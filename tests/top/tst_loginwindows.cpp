@@ -1,4 +1,4 @@
-#include "SHOW/loginwindows.h"
+#include "loginwindows.h"
 #include "communication/communicationthread.h"
 #include "controls/dcombobox.h"
 #include "dialogprobes.h"

@@ -1,9 +1,9 @@
 #include "loginwindows.h"
 #include "ui_loginwindows.h"
 
-#include "languagetexts.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
+#include "share/languagetext.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,7 +1,5 @@
-#ifndef LANGUAGETEXTS_H
-#define LANGUAGETEXTS_H
-
-#include "share/languagetext.h"
+#ifndef SHOWTITLE_H
+#define SHOWTITLE_H
 
 #include <QDialog>
 #include <QLabel>
@@ -14,4 +12,4 @@ inline void showTitle(QDialog *dialog, QLabel *titleText, const char *title)
     titleText->setText(text);
 }
 
-#endif // LANGUAGETEXTS_H
+#endif // SHOWTITLE_H
