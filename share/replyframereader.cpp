@@ -7,7 +7,8 @@
 #include <algorithm>
 
 ReplyFrameReader::ReplyFrameReader()
-    : frameHead(ReplyHead, HeadBytes)
+    : key(3, '\0')
+    , frameHead(ReplyHead, HeadBytes)
 {
 }
 
@@ -30,8 +31,12 @@ void ReplyFrameReader::feed(const QByteArray &bytes, const Report &frameKey, con
         const int available = readBuffer.size() - pos;
         // The key goes before length and sum: a broken or repeated answer still acknowledges.
         if (available >= 4) {
-            const char key[3] = {readBuffer.at(pos), readBuffer.at(pos + 1), readBuffer.at(pos + 3)};
-            frameKey(QByteArray(key, 3));
+            // Detaches, and so allocates, only when a receiver kept the key before.
+            char *bytes = key.data();
+            bytes[0] = readBuffer.at(pos);
+            bytes[1] = readBuffer.at(pos + 1);
+            bytes[2] = readBuffer.at(pos + 3);
+            frameKey(key);
         }
         const int length = available >= 3 ? qint8(readBuffer.at(pos + 2)) : 0;
         if (available >= 3 && length >= 1 && available >= length + 4) {

@@ -31,6 +31,8 @@ private:
     QByteArray readBuffer;
     // The whole frame delivered last, so that its repeat is dropped once.
     QByteArray lastFrame;
+    // The key last reported, kept so that reporting one costs no allocation.
+    QByteArray key;
     QByteArray frameHead;
 };
 
