@@ -107,20 +107,23 @@ void tst_ReplyFrameReader::brokenFramesAreLoggedByBranch_data()
 {
     QTest::addColumn<QByteArray>("read");
     QTest::addColumn<QStringList>("lines");
-    const QByteArray badSum = QByteArray::fromHex("55a803f0f0f0 00");
+    // Each after bytes that are no frame's, so that the logged position is not 0.
+    const QByteArray before = QByteArray::fromHex("000000");
+    const QByteArray badSum = QByteArray::fromHex("55a80380ff01 00");
     const QByteArray cut = QByteArray::fromHex("55a81041");
+    const QByteArray after = QByteArray::fromHex("0102");
     QTest::newRow("bad sum, no header after it")
-        << padded(badSum)
-        << QStringList{"======================error 1 " + padded(badSum).toHex(), "======================error 2 " + QByteArray(57, '\0').toHex()};
+        << before + badSum + after
+        << QStringList{"======================error 1 " + (before + badSum + after).toHex(), "======================error 2 " + after.toHex()};
     QTest::newRow("bad sum before another header")
-        << badSum + Reply42
+        << before + badSum + Reply42
         << QStringList{Prefix + " [ * ] =========== data error 1 ===========",
-                       Prefix + " [ * ] 0 723 data error 1: " + (badSum.mid(2) + Reply42).toHex()};
-    QTest::newRow("cut frame after other bytes, before another header")
-        << QByteArray::fromHex("0000") + cut + Reply42
+                       Prefix + " [ * ] 3 387 data error 1: " + (badSum.mid(2) + Reply42).toHex()};
+    QTest::newRow("cut frame before another header")
+        << before + cut + Reply42
         << QStringList{Prefix + " [ * ] =========== data error 2 ===========",
-                       "2 [1]data error 2: " + (QByteArray::fromHex("0000") + cut + Reply42).toHex(),
-                       "2 [2]data error 2: " + (cut.mid(2) + Reply42).toHex()};
+                       "3 [1]data error 2: " + (before + cut + Reply42).toHex(),
+                       "3 [2]data error 2: " + (cut.mid(2) + Reply42).toHex()};
     QTest::newRow("good frames and thrown-away bytes log nothing")
         << QByteArray::fromHex("0000") + Reply41 + QByteArray::fromHex("00") + Reply42 + Reply42 << QStringList{};
 }
