@@ -8,8 +8,6 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
-#include <QVarLengthArray>
-#include <algorithm>
 
 namespace communication {
 
@@ -45,7 +43,6 @@ CommunicationThread *CommunicationThread::getInstance()
 }
 
 CommunicationThread::CommunicationThread()
-    : frameHead(ReplyHead, HeadBytes)
 {
     QThread *thread = new QThread;
     moveToThread(thread);
@@ -175,10 +172,9 @@ void CommunicationThread::setTime(int ms_R, int ms_W)
 
 void CommunicationThread::Close()
 {
-    lastFrame.clear();
+    replyFrames.clear();
     WriteDataList.clear();
     WriteKeyList.clear();
-    readBuffer.clear();
     currentKey.clear();
     currentData.clear();
     retryCount = 0;
@@ -374,38 +370,14 @@ void CommunicationThread::DataProcess()
 {
     if (!isWorking())
         return;
-    const QByteArray bytes = communicationManage->Read();
-    if (bytes.isEmpty())
-        return;
-    readBuffer.append(bytes);
-    while (readBuffer.size() > 2) {
-        const int pos = readBuffer.indexOf(frameHead);
-        if (pos < 0)
-            break;
-        const int available = readBuffer.size() - pos;
-        if (available >= 4)
-            acknowledgeIfAwaited(pos);
-        const int length = available >= 3 ? qint8(readBuffer.at(pos + 2)) : 0;
-        if (available >= 3 && length >= 1 && available >= length + 4) {
-            takeFrame(pos, length);
-        } else if (readBuffer.indexOf(frameHead, pos + 2) >= 0) {
-            DEBUG_POS << "=========== data error 2 ===========";
-            qDebug() << pos << "[1]data error 2:" << readBuffer.toHex().constData();
-            readBuffer.remove(0, pos + 2);
-            qDebug() << pos << "[2]data error 2:" << readBuffer.toHex().constData();
-        } else {
-            // The rest of this frame may come with the next read.
-            return;
-        }
-    }
-    readBuffer.clear();
+    replyFrames.feed(
+        communicationManage->Read(), [this](const QByteArray &frameKey) { acknowledgeIfAwaited(frameKey); },
+        [this](const QByteArray &payload) { emit ReadyRead(payload); });
 }
 
-// The key is tested before length and sum: a broken or repeated answer still acknowledges.
-void CommunicationThread::acknowledgeIfAwaited(int pos)
+void CommunicationThread::acknowledgeIfAwaited(const QByteArray &frameKey)
 {
-    const char key[3] = {readBuffer.at(pos), readBuffer.at(pos + 1), readBuffer.at(pos + 3)};
-    if (currentKey.isEmpty() || !QByteArray(key, 3).contains(currentKey))
+    if (currentKey.isEmpty() || !frameKey.contains(currentKey))
         return;
     currentKey.clear();
     currentData.clear();
@@ -414,74 +386,6 @@ void CommunicationThread::acknowledgeIfAwaited(int pos)
     tickCount = 0;
     resendCount = 1;
     DataWrite();
-}
-
-int CommunicationThread::frameSum(int start, int length) const
-{
-    int sum = length;
-    for (int i = 0; i < length; ++i)
-        sum += quint8(readBuffer.at(start + 3 + i));
-    return sum;
-}
-
-void CommunicationThread::takeFrame(int pos, int length)
-{
-    const int sum = frameSum(pos, length);
-    if (quint8(sum) == quint8(readBuffer.at(pos + 3 + length))) {
-        if (!lastFrame.isEmpty() && removeRepeats(pos)) {
-            lastFrame.clear();
-            return;
-        }
-        emit ReadyRead(readBuffer.mid(pos + 3, length));
-        lastFrame = readBuffer.mid(pos, length + 4);
-        readBuffer.remove(0, pos + length + 4);
-    } else if (readBuffer.indexOf(frameHead, pos + 2) >= 0) {
-        DEBUG_POS << "=========== data error 1 ===========";
-        readBuffer.remove(0, pos + 2);
-        DEBUG_POS << pos << sum << "data error 1:" << readBuffer.toHex().constData();
-    } else {
-        qDebug() << "======================error 1" << readBuffer.toHex().constData();
-        readBuffer.remove(0, pos + length + 4);
-        qDebug() << "======================error 2" << readBuffer.toHex().constData();
-    }
-}
-
-// Only whole copies that start where the parser would take a frame: a copy of the
-// last frame inside another frame's bytes is that frame's data, not a repeat.
-bool CommunicationThread::removeRepeats(int pos)
-{
-    // This runs for every frame taken, at up to 1000 reports a second: most buffers hold no
-    // copy at all, and one search says so before the walk from frame to frame.
-    if (readBuffer.indexOf(lastFrame, pos) < 0)
-        return false;
-    QVarLengthArray<int, 8> copies;
-    for (int start = pos; start >= 0; start = nextFrameStart(start)) {
-        if (holdsLastFrameAt(start))
-            copies.append(start);
-    }
-    // Back to front, so the places still to remove stay where they are.
-    for (int i = copies.size() - 1; i >= 0; --i)
-        readBuffer.remove(copies.at(i), lastFrame.size());
-    return !copies.isEmpty();
-}
-
-bool CommunicationThread::holdsLastFrameAt(int start) const
-{
-    const int length = lastFrame.size();
-    return readBuffer.size() - start >= length
-           && std::equal(lastFrame.constData(), lastFrame.constData() + length, readBuffer.constData() + start);
-}
-
-// Where the parser takes its next frame after the one at start: past a good frame,
-// otherwise past the header it drops.
-int CommunicationThread::nextFrameStart(int start) const
-{
-    const int available = readBuffer.size() - start;
-    const int length = available >= 3 ? qint8(readBuffer.at(start + 2)) : 0;
-    if (available >= 3 && length >= 1 && available >= length + 4
-        && quint8(frameSum(start, length)) == quint8(readBuffer.at(start + 3 + length)))
-        return readBuffer.indexOf(frameHead, start + length + 4);
-    return readBuffer.indexOf(frameHead, start + 2);
 }
 
 } // namespace communication

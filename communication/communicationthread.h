@@ -1,6 +1,8 @@
 #ifndef COMMUNICATIONTHREAD_H
 #define COMMUNICATIONTHREAD_H
 
+#include "share/replyframereader.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -14,7 +16,7 @@ namespace communication {
 class CommunicationManage;
 
 // The one way the user interface talks to the device. Lives on a thread of its own:
-// queues requests and frames, paces their sending, polls the link, parses the replies,
+// queues requests and frames, paces their sending, polls the link, reads the reply frames,
 // re-sends what goes unanswered and reports the link's condition as a status code.
 class CommunicationThread : public QObject
 {
@@ -72,12 +74,7 @@ private:
     static bool setsTheSameThing(const QByteArray &queued, const QByteArray &incoming);
 
     void DataProcess();
-    void acknowledgeIfAwaited(int pos);
-    void takeFrame(int pos, int length);
-    bool removeRepeats(int pos);
-    bool holdsLastFrameAt(int start) const;
-    int nextFrameStart(int start) const;
-    int frameSum(int start, int length) const;
+    void acknowledgeIfAwaited(const QByteArray &frameKey);
 
     CommunicationManage *communicationManage = nullptr;
     int communicationType = -1;
@@ -90,9 +87,7 @@ private:
     int retryCount = 0;
     int timeoutTicks = 0;
     int tickCount = 0;
-    QByteArray lastFrame;
-    QByteArray readBuffer;
-    QByteArray frameHead;
+    ReplyFrameReader replyFrames;
     QTimer *readTimer = nullptr;
     QTimer *writeTimer = nullptr;
     int resendCount = 1;

@@ -1,26 +1,25 @@
-// The link thread's reply parser fed raw read streams, as hid_read hands them over.
-// Input: one byte that sets the read size (1 to 64), one byte naming the reply id of a
-// request that awaits its answer (0: none), then the stream, cut into reads of that size.
+// The reply frame reader fed raw read streams, as hid_read hands them over.
+// Input: one byte that sets the read size (1 to 64), then the stream, cut into reads of that size.
+#include "devicesimulator.h"
 #include "fuzzsession.h"
-#include "hidapidouble.h"
-#include "linkthreaddriver.h"
 
-#include <QMetaObject>
+#include "share/protocol.h"
+#include "share/replyframereader.h"
 
 namespace {
 
 constexpr int ReportSize = 64;
-constexpr int HeaderBytes = 2;
-
-LinkThreadDriver *driver = nullptr;
+constexpr int HeaderBytes = 1;
+// Enough to finish any frame a stream has begun: the longest is 131 bytes.
+const QByteArray Pause(131, '\0');
+const QByteArray FirstAfterPause = DeviceSimulator::replyFrame(QByteArray::fromHex("7e01"));
+const QByteArray SecondAfterPause = DeviceSimulator::replyFrame(QByteArray::fromHex("7e02"));
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     FuzzSession::start(argc, argv);
-    driver = new LinkThreadDriver;
-    driver->reset();
     FuzzSession::ready();
     return 0;
 }
@@ -29,23 +28,36 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < HeaderBytes)
         return 0;
-    // Every input meets a freshly opened link: nothing of the one before is left in its buffers.
-    driver->close();
-    HidApiDouble::reset();
-    driver->openUsb();
     const int readSize = 1 + data[0] % ReportSize;
-    if (data[1] != 0)
-        driver->request(QByteArray::fromHex("55a8") + char(data[1]), QByteArray::fromHex("aaa8024002 44"));
     const QByteArray stream = FuzzSession::bytes(data + HeaderBytes, size - HeaderBytes);
-    int reads = 0;
-    for (int at = 0; at < stream.size(); at += readSize, ++reads)
-        HidApiDouble::queueInput(stream.mid(at, readSize));
-    communication::CommunicationThread *link = driver->link();
-    driver->onLinkThread([link, reads] {
-        for (int i = 0; i < reads; ++i)
-            QMetaObject::invokeMethod(link, "timerRead", Qt::DirectConnection);
-    });
-    if (HidApiDouble::pendingInputs() != 0)
-        FuzzSession::fail("the link left reads unread");
+    const QByteArray head(ReplyHead, HeadBytes);
+
+    // A reader of its own per input: nothing of the one before is left in its buffer.
+    ReplyFrameReader reader;
+    QByteArray lastKey;
+    QByteArray lastPayload;
+    const auto frameKey = [&](const QByteArray &key) {
+        if (key.size() != 3 || !key.startsWith(head))
+            FuzzSession::fail("a key that is no frame's");
+        lastKey = key;
+    };
+    // The link thread acknowledges by the key: a payload comes right after its own frame's.
+    const auto payload = [&](const QByteArray &bytes) {
+        if (bytes.isEmpty() || bytes.size() > 127 || lastKey != head + bytes.at(0))
+            FuzzSession::fail("a payload that did not follow its own frame's key");
+        lastKey.clear();
+        lastPayload = bytes;
+    };
+    for (int at = 0; at < stream.size(); at += readSize)
+        reader.feed(stream.mid(at, readSize), frameKey, payload);
+
+    // Whatever the stream left behind, the reader takes new frames after a pause. The first may
+    // repeat the stream's last frame; the second repeats nothing.
+    reader.feed(Pause, frameKey, payload);
+    reader.feed(FirstAfterPause, frameKey, payload);
+    lastPayload.clear();
+    reader.feed(SecondAfterPause, frameKey, payload);
+    if (lastPayload != SecondAfterPause.mid(3, 2))
+        FuzzSession::fail("a good frame after a pause was not delivered");
     return 0;
 }

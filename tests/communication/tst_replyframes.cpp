@@ -23,7 +23,7 @@ const QByteArray Reply41 = QByteArray::fromHex("55a803410102 47");
 const QByteArray Payload41 = QByteArray::fromHex("410102");
 const QByteArray Reply42 = DeviceSimulator::replyFrame(QByteArray::fromHex("4205"));
 const QByteArray Payload42 = QByteArray::fromHex("4205");
-const QByteArray Prefix = QByteArrayLiteral("[ communication/communicationthread.cpp ]");
+const QByteArray Prefix = QByteArrayLiteral("[ share/replyframereader.cpp ]");
 
 QByteArray padded(const QByteArray &bytes)
 {
