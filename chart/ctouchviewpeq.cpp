@@ -537,6 +537,8 @@ void CTouchViewPEQ::drawBackground()
 {
     m_scene.setGrid({size(), devicePixelRatioF(), m_geometry, s_backgroundColor, s_gridColor, s_mainGridColor,
                      s_labelColor});
+    // Nothing under an opaque picture needs painting first: a repaint of the view paints the view alone.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_scene.coversOpaquely());
 }
 
 // Before any channel's data arrive there is nothing but the grid to draw.

@@ -212,6 +212,13 @@ bool CurveScene::hasGrid() const
     return !m_grid.isEmpty();
 }
 
+// The picture is drawn at the size of the view in the image's own pixels, from the grid up.
+bool CurveScene::coversOpaquely() const
+{
+    const QSizeF exact = QSizeF(m_grid.size) * m_grid.ratio;
+    return hasGrid() && m_grid.background.alpha() == 255 && exact == QSizeF(m_grid.size * m_grid.ratio);
+}
+
 void CurveScene::setScene(const Scene &scene)
 {
     m_scene = scene;
@@ -385,7 +392,11 @@ void CurveScene::calcCurve(int channel)
         CurveResponse::filterSections(0, working.hpFreq, working.hpType, working.hpSlope, maxFreq);
     const CurveResponse::Sections lowPass =
         CurveResponse::filterSections(1, working.lpFreq, working.lpType, working.lpSlope, maxFreq);
-    curve.samples = CurveResponse::samples(working, highPass, lowPass, geometry);
+    // The current channel is the one whose bands a drag or a fader moves, one at a time.
+    if (channel == m_scene.channel)
+        curve.samples = CurveResponse::samples(working, highPass, lowPass, geometry, m_currentSamples);
+    else
+        curve.samples = CurveResponse::samples(working, highPass, lowPass, geometry);
     curve.path = buildCurvePath(curve.samples, plotRect());
     curve.inputs = working;
     curve.geometry = geometry;

@@ -80,6 +80,8 @@ public:
     // The grid of the next paint. The old picture and whatever was noted for it go with the old grid.
     void setGrid(const Grid &grid);
     bool hasGrid() const;
+    // Every paint from now on covers the whole view with opaque pixels.
+    bool coversOpaquely() const;
     // The next paint shows the grid, the curves, the points and the marks noted after this.
     void setScene(const Scene &scene);
     // The next paint shows the grid and the curves only, with the marks noted after this.
@@ -149,6 +151,7 @@ private:
     Scene m_scene;
     std::vector<Mark> m_marks;
     std::array<CachedCurve, ChannelCount> m_curves;
+    CurveResponse::SampleCache m_currentSamples;
     Layer m_below;
     Layer m_above;
     Layer m_overlay;
