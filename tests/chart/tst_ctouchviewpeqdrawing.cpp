@@ -127,6 +127,7 @@ private slots:
     void currentBandHasAHaloReadoutAndHollowQHandles();
     void draggedQHandlesAreFilled();
     void haloPulsesTenAStepAndStopsWithNoPointCurrent();
+    void aWholePulseCycleEndsOnThePictureItBeganWith();
     void greyCurveIsDrawnDarkerWithTheBypassCaption();
     void channelsAboveTheCurrentCoverItAndThoseBelowDoNot();
     void coloursTakeEffectAtTheirOwnMoment();
@@ -420,6 +421,25 @@ void tst_CTouchViewPEQDrawing::haloPulsesTenAStepAndStopsWithNoPointCurrent()
     m_view->upCHData(&block, 0, 0);
     QVERIFY(!pulseTimerOf(*m_view)->isActive());
     QCOMPARE(m_view->grab().toImage().pixelColor(probe), Background);
+}
+
+void tst_CTouchViewPEQDrawing::aWholePulseCycleEndsOnThePictureItBeganWith()
+{
+    showView();
+    CurveBlock block = channelData[0].curve;
+    block.greyCurve = 1;
+    m_view->upCHData(&block, BandCount, 0);
+    // Halo, read-out, Q handles and the bypass caption, at phase 10.
+    m_view->setEQData(17, 0, 1000, 60, 200);
+    const QImage first = m_view->grab().toImage();
+    // 20 .. 100, 90 .. 0, 0 and 10 again, each painted over what the pulse before left.
+    for (int pulse = 0; pulse < 21; ++pulse) {
+        m_view->upData();
+        const QImage painted = m_view->grab().toImage();
+        if (pulse == 8)
+            QVERIFY(painted != first);
+    }
+    QCOMPARE(m_view->grab().toImage(), first);
 }
 
 void tst_CTouchViewPEQDrawing::greyCurveIsDrawnDarkerWithTheBypassCaption()
