@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -15,6 +16,8 @@ const QColor BypassColor(255, 255, 255, 100);
 
 // Ink of antialiased edges, pens and glyphs reaches this far beyond the shapes and text boxes.
 constexpr double MarkMargin = 8.0;
+// The current curve's 2-pixel pen with its square caps and antialiased edges, and the fill's edges.
+constexpr double CurveInkMargin = 3.0;
 
 QString gridFamily()
 {
@@ -113,13 +116,14 @@ void copyInto(QImage &target, const QImage &source)
     std::memcpy(target.bits(), source.constBits(), size_t(source.sizeInBytes()));
 }
 
-// The pixels of a piece cut out of the target go back where they came from.
-void pasteBack(QImage &target, const QImage &piece, const QPoint &at)
+// The pixels of a rectangle of the source go to the same place in the target, or to at.
+void copyPixels(QImage &target, const QImage &source, const QRect &from, const QPoint &at)
 {
-    const size_t bytes = size_t(piece.width()) * size_t(piece.depth() / 8);
-    const size_t offset = size_t(at.x()) * size_t(piece.depth() / 8);
-    for (int row = 0; row < piece.height(); ++row)
-        std::memcpy(target.scanLine(at.y() + row) + offset, piece.constScanLine(row), bytes);
+    const size_t bytes = size_t(from.width()) * size_t(source.depth() / 8);
+    const size_t fromOffset = size_t(from.x()) * size_t(source.depth() / 8);
+    const size_t toOffset = size_t(at.x()) * size_t(target.depth() / 8);
+    for (int row = 0; row < from.height(); ++row)
+        std::memcpy(target.scanLine(at.y() + row) + toOffset, source.constScanLine(from.y() + row) + fromOffset, bytes);
 }
 
 void clearLayer(QImage &layer, const QSize &size, qreal ratio)
@@ -142,7 +146,7 @@ qint64 exactKey(double value)
 void prepareCurvePainter(QPainter &painter, const QRectF &clip)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setClipRect(clip);
+    painter.setClipRect(clip, Qt::IntersectClip);
     painter.setBrush(Qt::NoBrush);
 }
 
@@ -255,7 +259,7 @@ void CurveScene::paint(QPainter &painter)
     for (const Mark &mark : m_marks)
         drawMark(mark);
     painter.drawImage(0, 0, picture);
-    pasteBack(picture, under, area.topLeft());
+    copyPixels(picture, under, under.rect(), area.topLeft());
 }
 
 void CurveScene::drawPending()
@@ -275,7 +279,8 @@ void CurveScene::drawPending()
         break;
     case Pending::Curves:
         calcCurves();
-        composeCurves(hasCurvesAbove() ? m_above.image : QImage());
+        updateFillPath();
+        composeCurves(hasCurvesAbove() ? m_above.image : QImage(), QRect());
         m_picture.source.clear();
         break;
     }
@@ -513,7 +518,8 @@ void CurveScene::drawDot(QPainter &painter, int key, const QPointF &centre) cons
 }
 
 // While nothing of the curves and points changed, a redraw (the pulse, a second one after a
-// move) draws nothing but the marks.
+// move) draws nothing but the marks; while only the current curve changed (a drag, a fader),
+// only the part of the picture it covered or covers now is composed again.
 void CurveScene::drawScene()
 {
     calcCurves();
@@ -521,42 +527,80 @@ void CurveScene::drawScene()
     const QVector<qint64> source = {m_below.version,
                                     m_overlay.version,
                                     m_scene.channel,
+                                    qint64(m_scene.fill.rgba64()),
                                     m_curves[m_scene.channel].version,
-                                    m_scene.grey,
-                                    qint64(m_scene.fill.rgba64())};
+                                    m_scene.grey};
     if (source == m_picture.source)
         return;
+    const bool onlyTheCurve = !m_pictureInk.isNull() && m_picture.source.size() == source.size()
+        && std::equal(source.cbegin(), source.cbegin() + 4, m_picture.source.cbegin());
+    updateFillPath();
+    const QRect ink = currentInk();
+    composeCurves(m_overlay.image, onlyTheCurve ? m_pictureInk | ink : QRect());
     m_picture.source = source;
-    composeCurves(m_overlay.image);
+    m_pictureInk = ink;
 }
 
 // Higher channels cover lower ones and the current curve: the unchanged curves below and
-// above the current one are kept as images and only the current one is drawn anew.
-void CurveScene::composeCurves(const QImage &above)
+// above the current one are kept as images and only the current one is drawn anew, over
+// the whole picture or, in its own pixels, over the area given.
+void CurveScene::composeCurves(const QImage &above, const QRect &area)
 {
-    copyInto(m_picture.image, m_below.image);
+    const bool whole = area.isNull();
+    QRect clip;
+    if (whole) {
+        copyInto(m_picture.image, m_below.image);
+    } else {
+        copyPixels(m_picture.image, m_below.image, area, area.topLeft());
+        const int ratio = int(m_drawnGrid.ratio);
+        clip = QRect(area.topLeft() / ratio, area.size() / ratio);
+    }
     QPainter painter(&m_picture.image);
+    if (!whole)
+        painter.setClipRect(clip);
     drawCurrentCurve(painter);
     if (!above.isNull()) {
-        painter.setClipping(false);
+        if (whole)
+            painter.setClipping(false);
+        else
+            painter.setClipRect(clip);
         painter.drawImage(0, 0, above);
     }
 }
 
+// What the current curve and its fill can touch, in the picture's own pixels; null where the
+// picture's pixels are not whole multiples of the view's.
+QRect CurveScene::currentInk() const
+{
+    const qreal ratio = m_drawnGrid.ratio;
+    if (ratio < 1 || ratio != int(ratio))
+        return QRect();
+    const QRectF curve = m_curves[m_scene.channel].path.boundingRect();
+    const QRectF fill = m_fillPath.boundingRect();
+    const QRect ink = ((curve | fill).adjusted(-CurveInkMargin, -CurveInkMargin, CurveInkMargin, CurveInkMargin)
+                       & plotRect())
+                          .toAlignedRect();
+    return QRect(ink.topLeft() * int(ratio), ink.size() * int(ratio));
+}
+
 void CurveScene::drawCurrentCurve(QPainter &painter)
 {
-    const int channel = m_scene.channel;
     prepareCurvePainter(painter, plotRect());
     painter.setPen(QPen(m_scene.grey ? GreyCurveColor : CurrentCurveColor, 2));
-    painter.drawPath(m_curves[channel].path);
-    const QVector<qint64> fillSource = {channel, m_curves[channel].version};
-    if (fillSource != m_fillSource) {
-        m_fillSource = fillSource;
-        m_fillPath = buildFillPath(channel);
-    }
+    painter.drawPath(m_curves[m_scene.channel].path);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_scene.fill);
     painter.drawPath(m_fillPath);
+}
+
+void CurveScene::updateFillPath()
+{
+    const int channel = m_scene.channel;
+    const QVector<qint64> fillSource = {channel, m_curves[channel].version};
+    if (fillSource == m_fillSource)
+        return;
+    m_fillSource = fillSource;
+    m_fillPath = buildFillPath(channel);
 }
 
 // Between the curve and the 0 dB line; the odd-even rule leaves the rest empty.

@@ -130,8 +130,10 @@ private:
     void drawDots(QImage &target) const;
     void drawDot(QPainter &painter, int key, const QPointF &centre) const;
     void drawScene();
-    void composeCurves(const QImage &above);
+    void composeCurves(const QImage &above, const QRect &area);
+    QRect currentInk() const;
     void drawCurrentCurve(QPainter &painter);
+    void updateFillPath();
     QPainterPath buildFillPath(int channel) const;
     QRect marksArea() const;
     QRectF markBounds(const Mark &mark) const;
@@ -156,6 +158,8 @@ private:
     Layer m_above;
     Layer m_overlay;
     Layer m_picture;
+    // What the current curve and its fill could touch when the picture was composed.
+    QRect m_pictureInk;
     QPainterPath m_fillPath;
     QVector<qint64> m_fillSource;
 };
