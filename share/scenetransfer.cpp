@@ -44,22 +44,6 @@ SceneTransfer::Step SceneTransfer::ask(int block)
     return step;
 }
 
-SceneTransfer::Step SceneTransfer::next(int answered)
-{
-    Step step = ask(answered + 1);
-    step.answered = answered;
-    return step;
-}
-
-SceneTransfer::Step SceneTransfer::last(Step::Action action, int answered)
-{
-    m_requestedBlock = SceneFile::NoBlock;
-    Step step;
-    step.action = action;
-    step.answered = answered;
-    return step;
-}
-
 SceneTransfer::Answer SceneTransfer::judge(const QByteArray &payload, int block) const
 {
     if (m_requestedBlock == SceneFile::NoBlock || (block >= 0 && block < m_requestedBlock)) {
@@ -72,48 +56,47 @@ SceneTransfer::Answer SceneTransfer::judge(const QByteArray &payload, int block)
     return block == kind().blocks - 1 ? Last : Next;
 }
 
-SceneTransfer::Step SceneTransfer::fail(Step::Action action, const QByteArray &payload)
-{
-    DEBUG_POS << Payload::ErrorLine << payload.toHex(' ');
-    abandon();
-    Step step;
-    step.action = action;
-    return step;
-}
-
 SceneTransfer::Step SceneTransfer::blockRead(const QByteArray &payload)
 {
-    if (!m_saveTransferRunning)
-        return Step();
-    const int block = SceneFile::readBlock(payload);
-    const Answer answer = judge(payload, block);
-    if (answer == Late)
-        return Step();
-    if (answer == Wrong)
-        return fail(Step::FailSave, payload);
-    m_sceneFileBuffer.append(SceneFile::blockData(payload));
-    if (answer == Next)
-        return next(block);
-    Step step = last(Step::WriteFile, block);
-    step.bytes = SceneFile::header(kind()) + m_sceneFileBuffer;
-    m_sceneFileBuffer.clear();
-    return step;
+    return take(payload, true);
 }
 
 SceneTransfer::Step SceneTransfer::blockWritten(const QByteArray &payload)
 {
-    if (!m_loadTransferRunning)
+    return take(payload, false);
+}
+
+SceneTransfer::Step SceneTransfer::take(const QByteArray &payload, bool read)
+{
+    if (!(read ? m_saveTransferRunning : m_loadTransferRunning))
         return Step();
-    const int block = SceneFile::writtenBlock(payload);
+    const int block = read ? SceneFile::readBlock(payload) : SceneFile::writtenBlock(payload);
     const Answer answer = judge(payload, block);
+    Step step;
     if (answer == Late)
-        return Step();
-    if (answer == Wrong)
-        return fail(Step::FailLoad, payload);
-    if (answer == Next)
-        return next(block);
-    m_sceneFileBlocks.clear();
-    return last(Step::EndLoad, block);
+        return step;
+    if (answer == Wrong) {
+        DEBUG_POS << Payload::ErrorLine << payload.toHex(' ');
+        abandon();
+        step.action = read ? Step::FailSave : Step::FailLoad;
+        return step;
+    }
+    if (read)
+        m_sceneFileBuffer.append(SceneFile::blockData(payload));
+    if (answer == Next) {
+        step = ask(block + 1);
+    } else if (read) {
+        m_requestedBlock = SceneFile::NoBlock;
+        step.action = Step::WriteFile;
+        step.bytes = SceneFile::header(kind()) + m_sceneFileBuffer;
+        m_sceneFileBuffer.clear();
+    } else {
+        m_requestedBlock = SceneFile::NoBlock;
+        step.action = Step::EndLoad;
+        m_sceneFileBlocks.clear();
+    }
+    step.answered = block;
+    return step;
 }
 
 bool SceneTransfer::isRunning(int serial) const

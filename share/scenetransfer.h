@@ -75,14 +75,12 @@ private:
 
     void begin(bool allScenes);
     Step ask(int block);
-    Step next(int answered);
-    // The answer to the last block: nothing is in flight any more.
-    Step last(Step::Action action, int answered);
     // Only the answer to the block requested moves on; one for a block already handled (a late
     // answer, or the answer to the link's re-send) is late, and one that names a block never
     // requested is wrong. With nothing requested every answer is late.
     Answer judge(const QByteArray &payload, int block) const;
-    Step fail(Step::Action action, const QByteArray &payload);
+    // A save's reply when `read`, a load's otherwise.
+    Step take(const QByteArray &payload, bool read);
 
     QString m_sceneFilePath;
     QByteArray m_sceneFileBuffer;

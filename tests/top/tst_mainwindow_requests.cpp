@@ -54,7 +54,7 @@ void busyState(MainWindowProbe &p)
     p.autoConnecting() = false;
 }
 
-// The three load phases asked for, then one reply each counts: every count one below its full one.
+// The three load phases asked for, then one reply of each counted: every count one below its whole.
 QVector<int> countOneReplyOfEachPhase(MainWindowProbe &p)
 {
     p.sendEnabled() = true;
