@@ -263,6 +263,8 @@ private:
     void saveSceneFile(bool allScenes);
     void loadSceneFile(bool allScenes);
     bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data);
+    // What a block reply did to the transfer: a late or a bad one is logged.
+    void sceneReply(const SceneTransfer::Step &step, const QByteArray &buf);
     void carryOutSceneStep(const SceneTransfer::Step &step);
     // The bar at `full` once every block is answered.
     void showSceneProgress(int answered, int full);

@@ -105,10 +105,10 @@ void MainWindow::followReply(const DecodedReply &decoded, const QByteArray &buf)
         firmwareReply(decoded, buf);
         break;
     case DecodedReply::SceneBlock:
-        carryOutSceneStep(sceneTransfer.blockRead(buf));
+        sceneReply(sceneTransfer.blockRead(buf), buf);
         break;
     case DecodedReply::SceneBlockWritten:
-        carryOutSceneStep(sceneTransfer.blockWritten(buf));
+        sceneReply(sceneTransfer.blockWritten(buf), buf);
         break;
     }
 }

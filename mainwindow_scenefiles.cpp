@@ -4,6 +4,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
+#include "share/payload.h"
 #include "share/protocol.h"
 
 #include <QFile>
@@ -187,10 +188,21 @@ bool MainWindow::acceptSceneFile(const QString &path, bool allScenes, QByteArray
     return false;
 }
 
+void MainWindow::sceneReply(const SceneTransfer::Step &step, const QByteArray &buf)
+{
+    // A slow device answers a block and the link's re-send of it: the second answer is late.
+    if (step.action == SceneTransfer::Step::Late)
+        DEBUG_POS << "MainWindow::CommunicationData late:" << buf.toHex(' ');
+    else if (step.action == SceneTransfer::Step::FailSave || step.action == SceneTransfer::Step::FailLoad)
+        DEBUG_POS << Payload::ErrorLine << buf.toHex(' ');
+    carryOutSceneStep(step);
+}
+
 void MainWindow::carryOutSceneStep(const SceneTransfer::Step &step)
 {
     switch (step.action) {
     case SceneTransfer::Step::Ignore:
+    case SceneTransfer::Step::Late:
         break;
     case SceneTransfer::Step::AskForBlock:
         showSceneProgress(step.answered, 100);

@@ -34,36 +34,40 @@ QList<int> repliesTo(int block, quint8 first)
     return replies;
 }
 
-// The device's answer to a frame for `block` from a device whose memory holds `blocks`.
-QByteArray replyTo(bool save, int block, const QByteArray &blocks)
+// The address in a block frame for `block`.
+QByteArray addressOf(int block)
 {
-    const int command = save ? Command::ReadSceneBlock : Command::WriteSceneBlock;
-    transferBlock = SceneFile::block(blocks, block);
-    const QByteArray address = AllData::buildFrame(command, -1, -1, block, 255, 255).mid(AddressAt, AddressBytes);
-    transferBlock.clear();
+    return AllData::buildFrame(Command::ReadSceneBlock, -1, -1, block, 255, 255).mid(AddressAt, AddressBytes);
+}
+
+// The device's answer to a frame that carried `address`, from a device whose memory holds `blocks`.
+QByteArray replyTo(bool save, const QByteArray &address, int block, const QByteArray &blocks)
+{
     if (!save)
         return QByteArray(1, char(Reply::SceneBlockWritten)) + address;
     return QByteArray(1, char(Reply::SceneBlock)) + address.at(0) + address.at(2) + address.at(4)
            + SceneFile::block(blocks, block);
 }
 
-// The step the transfer takes on the answers to the frame of `block`: only the first answer that
-// names it may move the transfer on.
-Step answer(SceneTransfer &transfer, bool save, int block, const QByteArray &blocks)
+// The step the transfer takes on the answers to the frame of `block`, which carried `address`:
+// only the first answer that names it may move the transfer on.
+Step answer(SceneTransfer &transfer, bool save, int block, const QByteArray &address, const QByteArray &blocks)
 {
     Step next;
     bool moved = false;
     for (int replied : repliesTo(block, quint8(blocks.at(block * SceneBlockBytes)))) {
-        const QByteArray reply = replyTo(save, replied, blocks);
+        const QByteArray reply = replyTo(save, replied == block ? address : addressOf(replied), replied, blocks);
         if ((save ? SceneFile::readBlock(reply) : SceneFile::writtenBlock(reply)) != replied)
-            FuzzSession::fail("the device's answer to a block names another block");
+            FuzzSession::fail("the device's answer to a frame names another block");
         const Step step = save ? transfer.blockRead(reply) : transfer.blockWritten(reply);
         if (step.action == Step::FailSave || step.action == Step::FailLoad)
             FuzzSession::fail("a repeated answer failed the transfer");
+        if (step.action == Step::Ignore)
+            FuzzSession::fail("an answer was ignored as if no transfer were running");
         const bool requested = replied == block && !moved;
-        if (step.action != Step::Ignore && !requested)
+        if (step.action != Step::Late && !requested)
             FuzzSession::fail("an answer other than the one requested moved the transfer on");
-        if (step.action == Step::Ignore && requested)
+        if (step.action == Step::Late && requested)
             FuzzSession::fail("the answer to the block requested left the transfer where it was");
         if (requested) {
             next = step;
@@ -89,7 +93,7 @@ void load(const QByteArray &file, bool allScenes)
         if (!transferBlock.isEmpty())
             FuzzSession::fail("a block frame left part of its block");
         sent.append(frame.mid(DataAt, SceneBlockBytes));
-        step = answer(transfer, false, step.block, blocks);
+        step = answer(transfer, false, step.block, frame.mid(AddressAt, AddressBytes), blocks);
     }
     if (step.action != Step::EndLoad || frames != transfer.kind().blocks)
         FuzzSession::fail("the transfer sent another number of blocks than the file holds");
@@ -107,7 +111,7 @@ void save(const QByteArray &file, bool allScenes)
     for (; step.action == Step::AskForBlock; ++frames) {
         if (frames == transfer.kind().blocks)
             FuzzSession::fail("the save asked for more blocks than a file holds");
-        step = answer(transfer, true, step.block, blocks);
+        step = answer(transfer, true, step.block, addressOf(step.block), blocks);
     }
     if (step.action != Step::WriteFile || step.bytes != file)
         FuzzSession::fail("the saved file differs from the device's blocks");

@@ -1,7 +1,5 @@
 #include "scenetransfer.h"
 
-#include "debugpos.h"
-#include "payload.h"
 
 void SceneTransfer::begin(bool allScenes)
 {
@@ -44,13 +42,10 @@ SceneTransfer::Step SceneTransfer::ask(int block)
     return step;
 }
 
-SceneTransfer::Answer SceneTransfer::judge(const QByteArray &payload, int block) const
+SceneTransfer::Answer SceneTransfer::judge(int block) const
 {
-    if (m_requestedBlock == SceneFile::NoBlock || (block >= 0 && block < m_requestedBlock)) {
-        // A slow device answers a block and the link's re-send of it: the second answer is late.
-        DEBUG_POS << "MainWindow::CommunicationData late:" << payload.toHex(' ');
+    if (m_requestedBlock == SceneFile::NoBlock || (block >= 0 && block < m_requestedBlock))
         return Late;
-    }
     if (block != m_requestedBlock)
         return Wrong;
     return block == kind().blocks - 1 ? Last : Next;
@@ -71,12 +66,13 @@ SceneTransfer::Step SceneTransfer::take(const QByteArray &payload, bool read)
     if (!(read ? m_saveTransferRunning : m_loadTransferRunning))
         return Step();
     const int block = read ? SceneFile::readBlock(payload) : SceneFile::writtenBlock(payload);
-    const Answer answer = judge(payload, block);
+    const Answer answer = judge(block);
     Step step;
-    if (answer == Late)
+    if (answer == Late) {
+        step.action = Step::Late;
         return step;
+    }
     if (answer == Wrong) {
-        DEBUG_POS << Payload::ErrorLine << payload.toHex(' ');
         abandon();
         step.action = read ? Step::FailSave : Step::FailLoad;
         return step;

@@ -9,15 +9,18 @@
 // A scene file's way between the device and the PC, one block in flight: a save asks for each
 // block and collects the data for the file, a load writes the file's blocks into the device.
 // It takes the device's replies and says what comes next; whoever holds it sends the frames,
-// writes the file and shows the progress.
+// writes the file, logs and shows the progress.
 class SceneTransfer
 {
 public:
     struct Step
     {
         enum Action {
-            // A late answer (logged), or an answer no running transfer waits for.
+            // An answer no running transfer waits for.
             Ignore,
+            // An answer to a block already handled, which a slow device sends to the link's re-send
+            // of it: ignored, but worth a log line.
+            Late,
             // Save: ask the device for `block`.
             AskForBlock,
             // Save: every block has come; `bytes` is the whole file.
@@ -26,8 +29,8 @@ public:
             SendBlock,
             // Load: the device holds every block of the file.
             EndLoad,
-            // The reply ends the transfer (logged): a save keeps the file as it was, a load leaves
-            // the device with part of the file.
+            // The reply ends the transfer: a save keeps the file as it was, a load leaves the device
+            // with part of the file.
             FailSave,
             FailLoad,
         };
@@ -75,10 +78,10 @@ private:
 
     void begin(bool allScenes);
     Step ask(int block);
-    // Only the answer to the block requested moves on; one for a block already handled (a late
-    // answer, or the answer to the link's re-send) is late, and one that names a block never
-    // requested is wrong. With nothing requested every answer is late.
-    Answer judge(const QByteArray &payload, int block) const;
+    // Only the answer to the block requested moves on; one for a block already handled is late,
+    // and one that names a block never requested is wrong. With nothing requested every answer
+    // is late.
+    Answer judge(int block) const;
     // A save's reply when `read`, a load's otherwise.
     Step take(const QByteArray &payload, bool read);
 

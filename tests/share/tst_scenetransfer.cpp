@@ -1,17 +1,12 @@
-#include "logcapture.h"
 #include "testenvironment.h"
 
 #include "share/alldata.h"
 #include "share/protocol.h"
 #include "share/scenetransfer.h"
 
-#include <memory>
-
 namespace {
 
 constexpr int NoBlock = SceneFile::NoBlock;
-constexpr char Late[] = "MainWindow::CommunicationData late:";
-constexpr char DecoderError[] = "MainWindow::CommunicationData Error:";
 
 using Step = SceneTransfer::Step;
 
@@ -64,6 +59,8 @@ QString described(const Step &step, bool save)
     switch (step.action) {
     case Step::Ignore:
         return QStringLiteral("ignore");
+    case Step::Late:
+        return QStringLiteral("late");
     case Step::AskForBlock:
         return save ? QStringLiteral("next %1").arg(step.block) : QStringLiteral("a save's ask");
     case Step::SendBlock:
@@ -107,34 +104,12 @@ class tst_SceneTransfer : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void init();
-    void cleanupTestCase();
-
     void onlyTheAnswerToTheBlockRequestedMovesOn_data();
     void onlyTheAnswerToTheBlockRequestedMovesOn();
-    void answersNoRunningTransferWaitsForAreIgnoredUnlogged_data();
-    void answersNoRunningTransferWaitsForAreIgnoredUnlogged();
+    void answersNoRunningTransferWaitsForAreIgnored_data();
+    void answersNoRunningTransferWaitsForAreIgnored();
     void aLaterTransferOutdatesTheEndOfAnEarlierOne();
-
-private:
-    std::unique_ptr<LogCapture> m_log;
 };
-
-void tst_SceneTransfer::initTestCase()
-{
-    m_log = std::make_unique<LogCapture>();
-}
-
-void tst_SceneTransfer::init()
-{
-    m_log->clear();
-}
-
-void tst_SceneTransfer::cleanupTestCase()
-{
-    m_log.reset();
-}
 
 void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn_data()
 {
@@ -143,7 +118,6 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn_data()
     QTest::addColumn<int>("answered"); // blocks answered in order first
     QTest::addColumn<QList<int>>("replies");
     QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<int>("late"); // late lines logged
 
     const struct
     {
@@ -152,25 +126,26 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn_data()
         int answered;
         QList<int> replies;
         QStringList steps;
-        int late;
     } rows[] = {
-        {"in order", false, 0, {0, 1, 2}, {"next 1", "next 2", "next 3"}, 0},
-        {"repeat of the last block", false, 5, {5, 5, 6}, {"next 6", "ignore", "next 7"}, 1},
-        {"repeat of an older block", true, 5, {5, 6, 2, 7}, {"next 6", "next 7", "ignore", "next 8"}, 1},
-        {"repeats before the answer", true, 5, {4, 0, 5}, {"ignore", "ignore", "next 6"}, 2},
-        {"a block never requested", false, 5, {5, 8, 6}, {"next 6", "fail", "ignore"}, 0},
-        {"the block after the one requested", true, 5, {6}, {"fail"}, 0},
-        {"a reply that names no block", false, 5, {5, NoBlock}, {"next 6", "fail"}, 0},
-        {"a block beyond the file", false, 83, {90}, {"fail"}, 0},
-        {"the last block of one scene", false, 82, {82, 83}, {"next 83", "last"}, 0},
-        {"the end of a slot of all scenes", true, 83, {83}, {"next 84"}, 0},
-        {"the last block of all scenes", true, 586, {586, 587}, {"next 587", "last"}, 0},
-        {"repeats after the last block", true, 587, {587, 587, 3}, {"last", "ignore", "ignore"}, 2},
+        {"in order", false, 0, {0, 1, 2}, {"next 1", "next 2", "next 3"}},
+        {"repeat of the last block", false, 5, {5, 5, 6}, {"next 6", "late", "next 7"}},
+        {"repeat of an older block", true, 5, {5, 6, 2, 7}, {"next 6", "next 7", "late", "next 8"}},
+        {"repeats before the answer", true, 5, {4, 0, 5}, {"late", "late", "next 6"}},
+        // The failure ends the transfer: nothing waits for the answer after it.
+        {"a block never requested", false, 5, {5, 8, 6}, {"next 6", "fail", "ignore"}},
+        {"the block after the one requested", true, 5, {6}, {"fail"}},
+        {"a reply that names no block", false, 5, {5, NoBlock}, {"next 6", "fail"}},
+        {"a block beyond the file", false, 83, {90}, {"fail"}},
+        {"the last block of one scene", false, 82, {82, 83}, {"next 83", "last"}},
+        {"the end of a slot of all scenes", true, 83, {83}, {"next 84"}},
+        {"the last block of all scenes", true, 586, {586, 587}, {"next 587", "last"}},
+        // The finished transfer runs on until its holder ends it: later answers are late.
+        {"repeats after the last block", true, 587, {587, 587, 3}, {"last", "late", "late"}},
     };
     for (bool save : {true, false}) {
         for (const auto &row : rows) {
             QTest::addRow("%s, %s", save ? "save" : "load", row.name)
-                << save << row.allScenes << row.answered << row.replies << row.steps << row.late;
+                << save << row.allScenes << row.answered << row.replies << row.steps;
         }
     }
 }
@@ -184,7 +159,6 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn()
     QFETCH(int, answered);
     QFETCH(QList<int>, replies);
     QFETCH(QStringList, steps);
-    QFETCH(int, late);
     Driven driven(save, allScenes);
 
     const Step first = driven.transfer.start();
@@ -201,13 +175,11 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn()
             QCOMPARE(step.bytes, numberedBlock(step.block));
         if (step.action == Step::WriteFile)
             QVERIFY(step.bytes == numberedFile(allScenes));
-        if (step.action != Step::Ignore && !taken.last().startsWith(QLatin1String("fail")))
+        if (taken.last().startsWith(QLatin1String("next")) || taken.last() == QLatin1String("last"))
             QCOMPARE(step.answered, replied);
     }
 
     QCOMPARE(taken, steps);
-    QCOMPARE(m_log->linesWith(QString::fromLatin1(Late)).size(), late);
-    QCOMPARE(m_log->linesWith(QString::fromLatin1(DecoderError)).size(), int(steps.count(QStringLiteral("fail"))));
     const bool failed = steps.contains(QStringLiteral("fail"));
     const bool ended = steps.contains(QStringLiteral("last"));
     QCOMPARE(driven.transfer.isRunning(driven.transfer.transferSerial()), !failed);
@@ -220,7 +192,7 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn()
     }
 }
 
-void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnoredUnlogged_data()
+void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnored_data()
 {
     QTest::addColumn<QString>("before");
     QTest::newRow("none begun") << "";
@@ -230,7 +202,8 @@ void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnoredUnlogged_data(
     QTest::newRow("a load finished") << "finished load";
 }
 
-void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnoredUnlogged()
+// Not even as late: nothing of the transfer is there to be late for.
+void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnored()
 {
     QFETCH(QString, before);
     SceneTransfer transfer;
@@ -254,7 +227,6 @@ void tst_SceneTransfer::answersNoRunningTransferWaitsForAreIgnoredUnlogged()
         QCOMPARE(transfer.blockWritten(writtenReply(block)).action, Step::Ignore);
     }
 
-    QCOMPARE(m_log->lines(), QStringList());
     QVERIFY(!transfer.isRunning(transfer.transferSerial()));
     QVERIFY(!transfer.saveTransferRunning());
     QVERIFY(!transfer.loadTransferRunning());
@@ -291,7 +263,7 @@ void tst_SceneTransfer::aLaterTransferOutdatesTheEndOfAnEarlierOne()
     const Step first = transfer.start();
     QCOMPARE(first.action, Step::SendBlock);
     QCOMPARE(first.bytes, numberedBlock(0));
-    // The save's late answer belongs to no running save.
+    // The save's answer belongs to no running save.
     QCOMPARE(transfer.blockRead(readReply(0)).action, Step::Ignore);
     QCOMPARE(transfer.requestedBlock(), 0);
     transfer.finish(load);
