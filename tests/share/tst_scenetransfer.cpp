@@ -139,6 +139,7 @@ void tst_SceneTransfer::onlyTheAnswerToTheBlockRequestedMovesOn_data()
         {"the last block of one scene", false, 82, {82, 83}, {"next 83", "last"}},
         {"the end of a slot of all scenes", true, 83, {83}, {"next 84"}},
         {"the last block of all scenes", true, 586, {586, 587}, {"next 587", "last"}},
+        {"repeats on the way to the last block", false, 81, {81, 81, 82, 80, 83}, {"next 82", "late", "next 83", "late", "last"}},
         // The finished transfer runs on until its holder ends it: later answers are late.
         {"repeats after the last block", true, 587, {587, 587, 3}, {"last", "late", "late"}},
     };
