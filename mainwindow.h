@@ -1,7 +1,8 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include "share/scenefile.h"
+#include "share/loadphases.h"
+#include "share/scenetransfer.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,7 +18,6 @@ class AdvancedWindows;
 class CS_Slider;
 struct ChannelRecord;
 struct CurveBlock;
-struct DecodedReply;
 class ChannelWindows;
 class DLineEdit;
 class LinkWindows;
@@ -234,6 +234,8 @@ private:
     bool acceptConnectClick(const QTime &now);
     // One of the three load phases: 1 channel blocks, 2 mixer blocks, 3 equaliser bands.
     void requestLoadPhase(int phase);
+    // The icon of every error message but an upgrade's.
+    static constexpr char ErrorIcon[] = ":/prefix/image/error.png";
     // A message with one button, as every failure shows it.
     void showFailure(const QString &icon, const QString &text);
     void linkLost(const QString &text);
@@ -242,14 +244,11 @@ private:
     void dropInterruptedWork();
 
     // What the window does with a reply the decoder has written into the model.
-    void countReply(const DecodedReply &decoded);
     void showReply(const DecodedReply &decoded);
     void followReply(const DecodedReply &decoded, const QByteArray &buf);
     void loadPhaseEnded(int phase);
     void finishLoad();
     void progressReply(int kind, int percent);
-    void sceneBlockReply(const QByteArray &buf);
-    void sceneBlockWrittenReply(const QByteArray &buf);
     void firmwareReply(const DecodedReply &decoded, const QByteArray &buf);
     // The master mute button's look for the master record's mute.
     void showMasterMute();
@@ -264,16 +263,14 @@ private:
     void saveSceneFile(bool allScenes);
     void loadSceneFile(bool allScenes);
     bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data);
-    void beginSceneTransfer(bool allScenes);
-    // The next block: asked for by a save, written by a load.
-    void sendSceneBlock(int block);
-    // What a reply naming `block` does to the transfer; a late one is logged, a bad one ends it.
-    SceneFile::Step sceneReplyStep(const QByteArray &buf, int block);
-    void finishSceneSave();
+    // What a block reply did to the transfer: a late or a bad one is logged.
+    void sceneReply(const SceneTransfer::Step &step, const QByteArray &buf);
+    void carryOutSceneStep(const SceneTransfer::Step &step);
+    // The bar at `full` once every block is answered.
+    void showSceneProgress(int answered, int full);
+    void finishSceneSave(const QByteArray &file);
     void finishSceneLoad();
-    // A reply the transfer cannot go on with.
-    void failSceneTransfer(const QByteArray &buf);
-    void clearSceneTransfer();
+    void failSceneTransfer(bool loading);
     // A lost link ends any scene transfer: nothing of it stays behind.
     void abandonSceneTransfers();
     void restoreAfterSceneTransfer();
@@ -376,10 +373,7 @@ private:
     QTimer *progressTimer = nullptr;
     int progressValue = 0;
     int progressLimit = 0;
-    int reRequestCount = 0;
-    int expectedChannelReplies = 0;
-    int expectedMixReplies = 0;
-    int expectedEqReplies = 0;
+    LoadPhases loadPhases;
     QTimer *heartbeatTimer = nullptr;
     QTimer *rebootTimer = nullptr;
     int rebootCount = 0;
@@ -389,9 +383,6 @@ private:
     QTime lastConnectClickTime;
     bool masterFaderPressed = false;
     bool sendEnabled = false;
-    bool allScenesTransfer = false;
-    bool saveTransferRunning = false;
-    bool loadTransferRunning = false;
     bool autoConnecting = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;
@@ -428,14 +419,7 @@ private:
     int dragOffsetX = 0;
     int dragOffsetY = 0;
     bool dragging = false;
-    QString sceneFilePath;
-    QByteArray sceneFileBuffer;
-    // The blocks of the file being loaded; each block frame takes its own by number.
-    QByteArray sceneFileBlocks;
-    // The block whose reply a scene transfer waits for; -1 when none is in flight.
-    int requestedBlock = -1;
-    // Counts the scene transfers begun, so a delayed step acts only for its own.
-    int transferSerial = 0;
+    SceneTransfer sceneTransfer;
     // Set while a firmware transfer runs: the device's 0x23 messages count only then.
     bool firmwareTransferRunning = false;
     QTimer *resetReloadTimer = nullptr;

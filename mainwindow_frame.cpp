@@ -34,7 +34,6 @@ constexpr int MaximisedBandButton = 22;
 constexpr int NormalBandButton = 18;
 
 constexpr char WarnIcon[] = ":/prefix/image/warn.png";
-constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 const LanguageTexts ResetQuestionTexts{"是否恢复出厂设置?", "是否恢復出廠設置?",
                                        "Do you want to restore factory settings?"};
 const LanguageTexts NotConnectedTexts{"设备未连接!", "設備未連接!", "Device not connected!"};

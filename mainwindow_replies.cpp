@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char MutedStyle[] =
     "background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 rgba(243, 73, 73, 255),stop: 0.25 "
     "rgba(226, 63, 63, 255), stop: 0.5 rgba(213, 56, 56, 255), stop: 0.75 rgba(196, 46, 46, 255), stop: 1 "
@@ -26,14 +25,6 @@ struct ReplyTexts
 };
 const ReplyTexts replyTexts[LanguageCount] = {{"机型不匹配!"}, {"機型不匹配!"}, {"Model mismatch!"}};
 
-// What each load phase counts and how often it is asked again.
-struct PhaseEnd
-{
-    int MainWindow::*expected;
-    int lastRepeat;
-    const char *incomplete;
-};
-
 } // namespace
 
 void MainWindow::CommunicationData(const QByteArray &buf)
@@ -43,29 +34,9 @@ void MainWindow::CommunicationData(const QByteArray &buf)
     if (!reply.isEmpty() && quint8(reply.at(0)) != Reply::Heartbeat)
         DEBUG_POS << "MUC 上传的数据(已解析):" << reply.toHex(' ');
     const DecodedReply decoded = ReplyDecoder::decode(reply);
-    countReply(decoded);
+    loadPhases.count(decoded.counted);
     showReply(decoded);
     followReply(decoded, reply);
-}
-
-void MainWindow::countReply(const DecodedReply &decoded)
-{
-    int *counter = nullptr;
-    switch (decoded.counted) {
-    case DecodedReply::ChannelBlock:
-        counter = &expectedChannelReplies;
-        break;
-    case DecodedReply::MixBlock:
-        counter = &expectedMixReplies;
-        break;
-    case DecodedReply::Band:
-        counter = &expectedEqReplies;
-        break;
-    case DecodedReply::NotCounted:
-        return;
-    }
-    if (*counter > 0)
-        --*counter;
 }
 
 void MainWindow::showReply(const DecodedReply &decoded)
@@ -134,33 +105,23 @@ void MainWindow::followReply(const DecodedReply &decoded, const QByteArray &buf)
         firmwareReply(decoded, buf);
         break;
     case DecodedReply::SceneBlock:
-        if (saveTransferRunning)
-            sceneBlockReply(buf);
+        sceneReply(sceneTransfer.blockRead(buf), buf);
         break;
     case DecodedReply::SceneBlockWritten:
-        if (loadTransferRunning)
-            sceneBlockWrittenReply(buf);
+        sceneReply(sceneTransfer.blockWritten(buf), buf);
         break;
     }
 }
 
 void MainWindow::loadPhaseEnded(int phase)
 {
-    static const PhaseEnd phaseEnds[] = {
-        {&MainWindow::expectedChannelReplies, 5, "接收 通道 数据不完整，重新获取"},
-        {&MainWindow::expectedMixReplies, 5, "接收 混音 数据不完整，重新获取"},
-        {&MainWindow::expectedEqReplies, 2, "接收 均衡 数据不完整，重新获取"},
-    };
-    const PhaseEnd &end = phaseEnds[phase - 1];
-    if (this->*end.expected != 0 && reRequestCount <= end.lastRepeat) {
-        DEBUG_POS << end.incomplete << reRequestCount;
-        ++reRequestCount;
+    const LoadPhases::Step step = loadPhases.phaseEnded(phase);
+    if (step.action == LoadPhases::Step::RequestAgain) {
         AllData::waitMs(100);
-        requestLoadPhase(phase);
+        requestLoadPhase(step.phase);
         return;
     }
-    reRequestCount = 0;
-    if (phase == LoadPhase::Bands) {
+    if (step.action == LoadPhases::Step::EndOfLoad) {
         finishLoad();
         return;
     }
@@ -173,7 +134,7 @@ void MainWindow::loadPhaseEnded(int phase)
         progressLimit = phase == LoadPhase::ChannelBlocks ? 20 : 99;
     }
     progressTimer->start(100);
-    requestLoadPhase(phase + 1);
+    requestLoadPhase(step.phase);
 }
 
 void MainWindow::finishLoad()

@@ -18,13 +18,6 @@ namespace {
 constexpr int ProgressTickMs = 100;
 constexpr int CloseDelayMs = 300;
 constexpr int ClickGuardMs = 1500;
-// The replies each load phase waits for: 16 channels and the master; two mixer groups a channel
-// and the sources; 31 bands of 16 channels.
-constexpr int ChannelPhaseReplies = 17;
-constexpr int MixPhaseReplies = 33;
-constexpr int BandPhaseReplies = 496;
-
-constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char UpgradeFailedIcon[] = ":/prefix/image/updata_failed.png";
 constexpr char ConnectedStyle[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
@@ -82,20 +75,7 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
 {
     if (!sendEnabled)
         return;
-    // The three load requests say how many replies their phase waits for.
-    switch (DataType) {
-    case LoadPhase::ChannelBlocks:
-        expectedChannelReplies = ChannelPhaseReplies;
-        break;
-    case LoadPhase::MixBlocks:
-        expectedMixReplies = MixPhaseReplies;
-        break;
-    case LoadPhase::Bands:
-        expectedEqReplies = BandPhaseReplies;
-        break;
-    default:
-        break;
-    }
+    loadPhases.requested(DataType);
     const QByteArray frame = AllData::buildFrame(SID, CTL, CH, num1, num2, num3);
     if (RID == NoReply)
         emit CommunicationWriteIO(frame);
@@ -244,7 +224,7 @@ void MainWindow::dropInterruptedWork()
 {
     setEnabled(true);
     abandonSceneTransfers();
-    reRequestCount = 0;
+    loadPhases.abandon();
     firmwareTransferRunning = false;
 }
 

@@ -4,8 +4,8 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/languagetext.h"
+#include "share/payload.h"
 #include "share/protocol.h"
-#include "share/scenefile.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -16,8 +16,9 @@
 
 namespace {
 
-constexpr int NoBlock = SceneFile::NoBlock;
 constexpr int DefaultGain = 120;
+// The block transfer of a load fills the bar up to here; the reload that follows fills the rest.
+constexpr int LoadShare = 20;
 
 constexpr int BeginSettleMs = 200;
 constexpr int SaveEndMs = 500;
@@ -25,7 +26,6 @@ constexpr int SaveFlagMs = 2000;
 constexpr int ReloadMs = 3000;
 constexpr int HeartbeatMs = 2000;
 
-constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char StoreName[] = "MIROVA";
 constexpr char LastFileKey[] = "lastFilePath";
 
@@ -129,14 +129,14 @@ void MainWindow::saveSceneFile(bool allScenes)
         return;
     const QFileInfo info(chosen);
     // The file is written once, when all its blocks have come: until then an old one stays whole.
-    sceneFilePath = info.absolutePath() + QLatin1Char('/') + sceneFileNameFor(info.fileName(), allScenes);
-    store().setValue(QString::fromLatin1(LastFileKey), sceneFilePath);
+    const QString path = info.absolutePath() + QLatin1Char('/') + sceneFileNameFor(info.fileName(), allScenes);
+    store().setValue(QString::fromLatin1(LastFileKey), path);
     heartbeatTimer->stop();
-    beginSceneTransfer(allScenes);
-    saveTransferRunning = true;
+    sceneTransfer.beginSave(allScenes, path);
+    transferBlock.clear();
     if (allScenes)
         emit sigsetTime(1, 1);
-    sendSceneBlock(0);
+    carryOutSceneStep(sceneTransfer.start());
     progressValue = 0;
     progressLimit = 0;
     showWait(textOf(&FileTexts::saving));
@@ -150,20 +150,18 @@ void MainWindow::loadSceneFile(bool allScenes)
         sceneFileName.clear();
         return;
     }
-    const SceneFileKind &kind = SceneFile::kind(allScenes);
-    beginSceneTransfer(allScenes);
-    sceneFileBlocks = data.mid(SceneFile::HeaderBytes);
+    sceneTransfer.beginLoad(allScenes, data);
+    transferBlock.clear();
     sceneFileName = QFileInfo(chosen).baseName();
     currentScene = NoScene;
-    loadTransferRunning = true;
     heartbeatTimer->stop();
     emit sigsetTime(1, 1);
-    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, kind.beginMarker);
-    const int serial = transferSerial;
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().beginMarker);
+    const int serial = sceneTransfer.transferSerial();
     AllData::waitMs(BeginSettleMs);
     // A link lost meanwhile has ended the transfer.
-    if (loadTransferRunning && serial == transferSerial) {
-        sendSceneBlock(0);
+    if (sceneTransfer.isRunning(serial)) {
+        carryOutSceneStep(sceneTransfer.start());
         progressValue = 0;
         progressLimit = 0;
         showWait(textOf(&FileTexts::loading));
@@ -190,61 +188,57 @@ bool MainWindow::acceptSceneFile(const QString &path, bool allScenes, QByteArray
     return false;
 }
 
-void MainWindow::beginSceneTransfer(bool allScenes)
+void MainWindow::sceneReply(const SceneTransfer::Step &step, const QByteArray &buf)
 {
-    // A new transfer ends whatever an earlier one still had pending.
-    ++transferSerial;
-    clearSceneTransfer();
-    allScenesTransfer = allScenes;
-}
-
-void MainWindow::sendSceneBlock(int block)
-{
-    requestedBlock = block;
-    if (saveTransferRunning) {
-        SenderData(0, Reply::SceneBlock, Command::ReadSceneBlock, -1, -1, block);
-        return;
-    }
-    // The frame takes the block's own bytes, so no order of replies can shift them.
-    transferBlock = SceneFile::block(sceneFileBlocks, block);
-    SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, block);
-}
-
-SceneFile::Step MainWindow::sceneReplyStep(const QByteArray &buf, int block)
-{
-    const SceneFile::Step step = SceneFile::afterReply(SceneFile::kind(allScenesTransfer), requestedBlock, block);
     // A slow device answers a block and the link's re-send of it: the second answer is late.
-    if (step.action == SceneFile::Step::Ignore)
+    if (step.action == SceneTransfer::Step::Late)
         DEBUG_POS << "MainWindow::CommunicationData late:" << buf.toHex(' ');
-    else if (step.action == SceneFile::Step::Fail)
-        failSceneTransfer(buf);
-    return step;
+    else if (step.action == SceneTransfer::Step::FailSave || step.action == SceneTransfer::Step::FailLoad)
+        DEBUG_POS << Payload::ErrorLine << buf.toHex(' ');
+    carryOutSceneStep(step);
 }
 
-void MainWindow::sceneBlockReply(const QByteArray &buf)
+void MainWindow::carryOutSceneStep(const SceneTransfer::Step &step)
 {
-    const int block = SceneFile::readBlock(buf);
-    const SceneFile::Step step = sceneReplyStep(buf, block);
-    if (!step.movesOn())
-        return;
-    // The data after id, slot, group and index.
-    sceneFileBuffer.append(buf.mid(4));
-    if (step.action == SceneFile::Step::Finish) {
-        finishSceneSave();
-        return;
+    switch (step.action) {
+    case SceneTransfer::Step::Ignore:
+    case SceneTransfer::Step::Late:
+        break;
+    case SceneTransfer::Step::AskForBlock:
+        showSceneProgress(step.answered, 100);
+        SenderData(0, Reply::SceneBlock, Command::ReadSceneBlock, -1, -1, step.block);
+        break;
+    case SceneTransfer::Step::WriteFile:
+        finishSceneSave(step.bytes);
+        break;
+    case SceneTransfer::Step::SendBlock:
+        showSceneProgress(step.answered, LoadShare);
+        transferBlock = step.bytes;
+        SenderData(0, Reply::SceneBlockWritten, Command::WriteSceneBlock, -1, -1, step.block);
+        break;
+    case SceneTransfer::Step::EndLoad:
+        finishSceneLoad();
+        break;
+    case SceneTransfer::Step::FailSave:
+    case SceneTransfer::Step::FailLoad:
+        failSceneTransfer(step.action == SceneTransfer::Step::FailLoad);
+        break;
     }
-    progressValue = block * 100 / SceneFile::kind(allScenesTransfer).blocks;
-    progressLimit = progressValue;
-    sendSceneBlock(step.block);
 }
 
-void MainWindow::finishSceneSave()
+void MainWindow::showSceneProgress(int answered, int full)
 {
-    requestedBlock = NoBlock;
-    const QByteArray header = SceneFile::header(SceneFile::kind(allScenesTransfer));
-    const bool written = AllData::writeFile(sceneFilePath, header + sceneFileBuffer);
-    sceneFileBuffer.clear();
-    const int serial = transferSerial;
+    // The first block answers nothing yet.
+    if (answered == SceneFile::NoBlock)
+        return;
+    progressValue = answered * full / sceneTransfer.kind().blocks;
+    progressLimit = progressValue;
+}
+
+void MainWindow::finishSceneSave(const QByteArray &file)
+{
+    const bool written = AllData::writeFile(sceneTransfer.sceneFilePath(), file);
+    const int serial = sceneTransfer.transferSerial();
     if (waitDialog->isVisible()) {
         progressValue = 100;
         progressLimit = 100;
@@ -252,54 +246,33 @@ void MainWindow::finishSceneSave()
         hideWaitAndTip();
     }
     // A link lost during the last wait has ended the transfer already.
-    if (saveTransferRunning && serial == transferSerial) {
+    if (sceneTransfer.isRunning(serial)) {
         restoreAfterSceneTransfer();
-        QTimer::singleShot(SaveFlagMs, this, [this, serial] {
-            if (serial == transferSerial)
-                saveTransferRunning = false;
-        });
+        QTimer::singleShot(SaveFlagMs, this, [this, serial] { sceneTransfer.finish(serial); });
     }
     if (!written)
         showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::writeFailed));
 }
 
-void MainWindow::sceneBlockWrittenReply(const QByteArray &buf)
-{
-    const int block = SceneFile::writtenBlock(buf);
-    const SceneFile::Step step = sceneReplyStep(buf, block);
-    if (!step.movesOn())
-        return;
-    progressValue = block * 20 / SceneFile::kind(allScenesTransfer).blocks;
-    progressLimit = progressValue;
-    if (step.action == SceneFile::Step::Finish)
-        finishSceneLoad();
-    else
-        sendSceneBlock(step.block);
-}
-
 void MainWindow::finishSceneLoad()
 {
-    requestedBlock = NoBlock;
-    sceneFileBlocks.clear();
     emit sigsetTime(10, 100);
-    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, SceneFile::kind(allScenesTransfer).endMarker);
-    progressValue = 20;
-    progressLimit = 20;
-    const int serial = transferSerial;
+    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().endMarker);
+    progressValue = LoadShare;
+    progressLimit = LoadShare;
+    const int serial = sceneTransfer.transferSerial();
     // The reload that shows the loaded scene also brings the heartbeat back.
     QTimer::singleShot(ReloadMs, this, [this, serial] {
-        if (!loadTransferRunning || serial != transferSerial)
+        if (!sceneTransfer.isRunning(serial))
             return;
         requestLoadPhase(LoadPhase::ChannelBlocks);
-        loadTransferRunning = false;
+        sceneTransfer.finish(serial);
     });
 }
 
-void MainWindow::failSceneTransfer(const QByteArray &buf)
+void MainWindow::failSceneTransfer(bool loading)
 {
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << buf.toHex(' ');
-    const bool loading = loadTransferRunning;
-    clearSceneTransfer();
+    transferBlock.clear();
     if (waitDialog->isVisible())
         hideWaitAndTip();
     restoreAfterSceneTransfer();
@@ -311,20 +284,12 @@ void MainWindow::failSceneTransfer(const QByteArray &buf)
     showFailure(QString::fromLatin1(ErrorIcon), textOf(&FileTexts::dataError));
 }
 
-void MainWindow::clearSceneTransfer()
-{
-    saveTransferRunning = false;
-    loadTransferRunning = false;
-    requestedBlock = NoBlock;
-    sceneFileBuffer.clear();
-    sceneFileBlocks.clear();
-    transferBlock.clear();
-}
-
 void MainWindow::abandonSceneTransfers()
 {
-    const bool fastLink = loadTransferRunning || (saveTransferRunning && allScenesTransfer);
-    clearSceneTransfer();
+    const bool fastLink = sceneTransfer.loadTransferRunning()
+                          || (sceneTransfer.saveTransferRunning() && sceneTransfer.allScenesTransfer());
+    sceneTransfer.abandon();
+    transferBlock.clear();
     if (fastLink)
         emit sigsetTime(10, 100);
 }

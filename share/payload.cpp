@@ -27,12 +27,12 @@ bool Payload::holds(int length) const
 {
     if (m_bytes.size() >= length)
         return true;
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << m_bytes.toHex(' ');
+    DEBUG_POS << ErrorLine << m_bytes.toHex(' ');
     return false;
 }
 
 bool Payload::refuse(int value)
 {
-    DEBUG_POS << "MainWindow::CommunicationData Error:" << value;
+    DEBUG_POS << ErrorLine << value;
     return false;
 }

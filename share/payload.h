@@ -8,6 +8,9 @@
 class Payload
 {
 public:
+    // The start of the decoder's log line for a reply it does not take.
+    static constexpr char ErrorLine[] = "MainWindow::CommunicationData Error:";
+
     explicit Payload(const QByteArray &bytes)
         : m_bytes(bytes)
     {

@@ -354,7 +354,7 @@ DecodedReply firmware(const Payload &reply)
     const int step = reply.byte(1);
     if (reply.size() < ReplyLength::FirmwareStatus
         || (step == FirmwareStep::Slice && reply.size() < ReplyLength::FirmwareRequest)) {
-        DEBUG_POS << "MainWindow::CommunicationData Error:" << reply.size() << reply.bytes().toHex(' ');
+        DEBUG_POS << Payload::ErrorLine << reply.size() << reply.bytes().toHex(' ');
         return {};
     }
     const int status = reply.word(2);

@@ -43,6 +43,11 @@ int SceneFile::readBlock(const QByteArray &payload)
     return BlocksPerSlot * reply.byte(1) + BlocksPerGroup * reply.byte(2) + reply.byte(3);
 }
 
+QByteArray SceneFile::blockData(const QByteArray &payload)
+{
+    return payload.mid(ReplyLength::SceneBlock - SceneBlockBytes);
+}
+
 int SceneFile::writtenBlock(const QByteArray &payload)
 {
     // Id, slot, then group and index as words.
@@ -55,15 +60,4 @@ int SceneFile::writtenBlock(const QByteArray &payload)
 QByteArray SceneFile::block(const QByteArray &blocks, int number)
 {
     return blocks.mid(number * SceneBlockBytes, SceneBlockBytes);
-}
-
-SceneFile::Step SceneFile::afterReply(const SceneFileKind &kind, int requested, int replied)
-{
-    if (requested == NoBlock || (replied >= 0 && replied < requested))
-        return {Step::Ignore, NoBlock};
-    if (replied != requested)
-        return {Step::Fail, NoBlock};
-    if (replied == kind.blocks - 1)
-        return {Step::Finish, NoBlock};
-    return {Step::Send, replied + 1};
 }

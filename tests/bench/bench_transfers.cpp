@@ -233,7 +233,7 @@ void sceneFileTransfers(LoadedWindow &window, const SceneFileKind &kind, int run
                                             QStringLiteral("scene%1.%2").arg(run).arg(QLatin1String(kind.extension))));
         TransferClock clock(window, sceneShape(true));
         (probe.*kind.save)()->trigger();
-        if (savedFile(kind, run).isEmpty() || !QTest::qWaitFor([&probe] { return !probe.saveTransferRunning(); }, 10000))
+        if (savedFile(kind, run).isEmpty() || !QTest::qWaitFor([&probe] { return !probe.sceneTransfer().saveTransferRunning(); }, 10000))
             return;
         saves.milliseconds << clock.milliseconds();
         saves.exchanges = clock.exchanges();

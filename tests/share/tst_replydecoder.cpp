@@ -213,6 +213,7 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
             m.records[2].mix[inputs[i]] = quint8(0x10 * (i + 1));
     });
     row("second mixer group one short", shortOf(otherGroup), Nothing, NoChange, tooShort(shortOf(otherGroup)));
+    row("second mixer group for channel 17", hex("1101 11 010203040506"), Nothing, NoChange, QStringLiteral("17"));
     QByteArray perChannel = hex("1001f0");
     for (int ch = 0; ch < 16; ++ch)
         perChannel += QByteArray(6, char(ch));
@@ -247,6 +248,17 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     row("band selector 0x5D: bands 26 and 27", twoBands, outcome(DecodedReply::Band), twoBandsChange);
     repeated("two bands repeated", twoBands, outcome(DecodedReply::Band), twoBandsChange);
     row("two bands one short", shortOf(twoBands), Nothing, NoChange, tooShort(shortOf(twoBands)));
+    row("band selector 0x57: bands 14 and 15", hex("2002 57 0100 0898 78 4e20 0194 f0"), outcome(DecodedReply::Band),
+        [](ModelSnapshot &m) {
+            CurveBlock &c = m.records[2].curve;
+            c.freq[14] = 256;
+            c.qIndex[14] = 60;
+            c.gain[14] = 0x78;
+            c.freq[15] = 20000;
+            c.qIndex[15] = 295;
+            c.gain[15] = 0xF0;
+        });
+    row("one band one short", hex("2002 05 0010 0898"), Nothing, NoChange, tooShort(hex("2002 05 0010 0898")));
     row("band selector 0x5F: band 30", hex("2002 5f 03e8 70b3 00"), outcome(DecodedReply::Band),
         [](ModelSnapshot &m) {
             CurveBlock &c = m.records[2].curve;
@@ -319,6 +331,8 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     row("sync without a value", hex("160a 00ff"), Nothing, NoChange);
     row("sync one short", hex("1602 ff"), Nothing, NoChange, tooShort(hex("1602 ff")));
     row("sync for channel FF", hex("16ff ff01"), Nothing, NoChange, QStringLiteral("255"));
+    row("sync for channel 17", hex("1611 ff01"), Nothing, NoChange, QStringLiteral("17"));
+    row("sync for the master's channel byte", hex("16f0 ff01"), Nothing, NoChange, QStringLiteral("240"));
 
     row("equaliser state and mode", hex("440b 0001"), followUp(DecodedReply::NormalLinkPace), [](ModelSnapshot &m) {
         m.records[11].eqBypass = 0;
@@ -328,6 +342,7 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
         [](ModelSnapshot &m) { m.records[11].eqMode = 1; });
     row("equaliser state one short", hex("4402 01"), Nothing, NoChange, tooShort(hex("4402 01")));
     row("equaliser state for channel 17", hex("4411 0101"), Nothing, NoChange, QStringLiteral("17"));
+    row("equaliser state for the master's channel byte", hex("44f0 0101"), Nothing, NoChange, QStringLiteral("240"));
     row("equaliser state for channel FF", hex("44ff 0101"), Nothing, NoChange);
 
     const QByteArray settings = hex("42ff ffff 02 30 00 ff 50 ff ff 00");
@@ -354,12 +369,15 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
 
     row("scene name without padding and last byte", hex("4502") + "Car" + QByteArray(11, '\0') + "X", Nothing,
         [](ModelSnapshot &m) { m.names[2] = QStringLiteral("Car"); });
+    row("zero bytes inside a name are left out", hex("4500") + "A" + QByteArray(1, '\0') + "B" + "\x01", Nothing,
+        [](ModelSnapshot &m) { m.names[0] = QStringLiteral("AB"); });
     const QByteArray gbkName = QByteArray(1, char(Reply::SceneName)) + char(4)
                                + QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("我的场景")) + '\1';
     row("scene name in GBK", gbkName, Nothing, [](ModelSnapshot &m) { m.names[4] = QStringLiteral("我的场景"); });
     row("empty scene name", hex("4505 07"), Nothing, [](ModelSnapshot &m) { m.names[5].clear(); });
     row("scene name one short", hex("4502"), Nothing, NoChange, tooShort(hex("4502")));
     row("scene name for scene 6", hex("4506") + "Car" + "\x01", Nothing, NoChange, QStringLiteral("6"));
+    row("scene name for scene 40", hex("4528") + "Car" + "\x01", Nothing, NoChange, QStringLiteral("40"));
     row("scene FF names nothing", hex("45ff") + "Car" + "\x01", Nothing, NoChange);
 
     const QByteArray model = hex("7002 000000") + "KV40M" + QByteArray(1, '\0') + "x";

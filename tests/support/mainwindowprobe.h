@@ -23,32 +23,17 @@ public:
     bool &sendEnabled() const { return m_window.sendEnabled; }
     bool &autoConnecting() const { return m_window.autoConnecting; }
     int &currentCH() const { return m_window.currentCH; }
-    int &expectedChannelReplies() const { return m_window.expectedChannelReplies; }
-    int &expectedMixReplies() const { return m_window.expectedMixReplies; }
-    int &expectedEqReplies() const { return m_window.expectedEqReplies; }
     QList<QString> &serialPorts() const { return m_window.serialPorts; }
     int &progressValue() const { return m_window.progressValue; }
     int &progressLimit() const { return m_window.progressLimit; }
-    int &reRequestCount() const { return m_window.reRequestCount; }
     bool &masterFaderPressed() const { return m_window.masterFaderPressed; }
-    bool &saveTransferRunning() const { return m_window.saveTransferRunning; }
-    bool &loadTransferRunning() const { return m_window.loadTransferRunning; }
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
-    QByteArray &sceneFileBuffer() const { return m_window.sceneFileBuffer; }
-    QByteArray &sceneFileBlocks() const { return m_window.sceneFileBlocks; }
     bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
-    // A scene file's check and the steps of its transfer, without the file dialog and the settle wait.
-    bool acceptSceneFile(const QString &path, bool allScenes, QByteArray &data) const
-    {
-        return m_window.acceptSceneFile(path, allScenes, data);
-    }
-    void beginSceneTransfer(bool allScenes) const { m_window.beginSceneTransfer(allScenes); }
-    void sendSceneBlock(int block) const { m_window.sendSceneBlock(block); }
+    // The scene-file transfer and the load phases keep their own state: tests only read it.
+    const SceneTransfer &sceneTransfer() const { return m_window.sceneTransfer; }
+    const LoadPhases &loadPhases() const { return m_window.loadPhases; }
     int &rebootCount() const { return m_window.rebootCount; }
     int &flashCount() const { return m_window.flashCount; }
-    bool &allScenesTransfer() const { return m_window.allScenesTransfer; }
-    int &requestedBlock() const { return m_window.requestedBlock; }
-    QString &sceneFilePath() const { return m_window.sceneFilePath; }
     void setScene(int num) const { m_window.SetScene(num); }
     static QString sceneFileNameFor(const QString &chosen, bool allScenes)
     {
@@ -82,7 +67,6 @@ public:
     AboutWindows *aboutWindows() const { return m_window.aboutWindows; }
     SceneWindows *sceneWindows() const { return m_window.sceneWindows; }
     AdvancedWindows *advancedWindows() const { return m_window.advancedWindows; }
-    LinkWindows *linkWindows() const { return m_window.linkWindows; }
     // The nine dialogs in the order the window creates them.
     QList<QDialog *> dialogs() const;
 
@@ -140,7 +124,6 @@ public:
     void initFont() const { m_window.initFont(); }
     void sizeIconsAndStrips() const { m_window.sizeIconsAndStrips(); }
     bool &dragging() const { return m_window.dragging; }
-    QTimer *resetReloadTimer() const { return m_window.resetReloadTimer; }
 
     // Private slots, for tests that look for their connections.
     using Slot = void (MainWindow::*)();

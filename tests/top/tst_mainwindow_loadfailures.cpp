@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QTime>
 #include <cstring>
 
@@ -25,7 +28,7 @@ private slots:
     void aChannelPhaseOneBlockShortIsAskedForOnceMore();
     void anEqualiserPhaseNeverCompleteIsAskedFourTimesThenTheLoadEnds();
     void aModelMismatchClosesTheLinkAndSaysSo();
-    void aModelMismatchWhileConnectedShowsTheClosedLinkAndAClickLoadsAgain();
+    void aModelMismatchDuringASaveEndsItShowsTheClosedLinkAndAClickLoadsAgain();
     void aReadErrorInTheEqualiserPhaseEndsTheLoadAndAClickLoadsAgain();
     void aClickWhileConnectedDisconnectsWithoutAMessage();
 };
@@ -37,7 +40,7 @@ void tst_MainWindowLoadFailures::aChannelPhaseOneBlockShortIsAskedForOnceMore()
     int repeatsAtMixPhase = -1;
     connect(&w.window(), &MainWindow::CommunicationWrite, this, [&](const QByteArray &, const QByteArray &frame) {
         if (frame == MixPhase)
-            repeatsAtMixPhase = w.probe().reRequestCount();
+            repeatsAtMixPhase = w.probe().loadPhases().reRequestCount();
     });
 
     QVERIFY(w.start());
@@ -65,7 +68,7 @@ void tst_MainWindowLoadFailures::anEqualiserPhaseNeverCompleteIsAskedFourTimesTh
     QCOMPARE(repeats.size(), 3);
     for (int count = 0; count < 3; ++count)
         QVERIFY(repeats.at(count).endsWith(QStringLiteral("重新获取 %1").arg(count)));
-    QCOMPARE(w.probe().reRequestCount(), 0);
+    QCOMPARE(w.probe().loadPhases().reRequestCount(), 0);
     QVERIFY(w.dialogs().messages().isEmpty());
     // Only the band that never came keeps what it had.
     for (const QString &difference : w.modelDifferences())
@@ -85,12 +88,8 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
         if (frame == ModelCheck) {
             textAtCheck = w.ui().toolButton_Connect->text();
             styleAtCheck = w.ui().toolButton_Connect->styleSheet();
-            // What a transfer, a recall or a repeated phase would have left behind.
+            // What a recall would have left behind.
             w.window().setEnabled(false);
-            w.probe().saveTransferRunning() = true;
-            w.probe().loadTransferRunning() = true;
-            w.probe().sceneFileBuffer() = "blocks";
-            w.probe().reRequestCount() = 4;
             transferBlock = "left to send";
         }
     });
@@ -109,18 +108,14 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
     QVERIFY(w.waitForClosedLink());
     QVERIFY(!w.probe().waitDialog()->isVisible());
     QVERIFY(w.window().isEnabled());
-    QVERIFY(!w.probe().saveTransferRunning());
-    QVERIFY(!w.probe().loadTransferRunning());
-    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
     QVERIFY(transferBlock.isEmpty());
-    QCOMPARE(w.probe().reRequestCount(), 0);
     QCOMPARE(w.ui().toolButton_Connect->text(), textAtCheck);
     QCOMPARE(w.ui().toolButton_Connect->styleSheet(), styleAtCheck);
     QCOMPARE(std::memcmp(&channelData[3], &before, sizeof before), 0);
 }
 
 
-void tst_MainWindowLoadFailures::aModelMismatchWhileConnectedShowsTheClosedLinkAndAClickLoadsAgain()
+void tst_MainWindowLoadFailures::aModelMismatchDuringASaveEndsItShowsTheClosedLinkAndAClickLoadsAgain()
 {
     LoadedWindow w;
     QVERIFY(w.start());
@@ -130,15 +125,33 @@ void tst_MainWindowLoadFailures::aModelMismatchWhileConnectedShowsTheClosedLinkA
         linkInTheMessage = w.linkShown();
         tip->done(0);
     });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    w.dialogs().setAnswer("QFileDialog", [&dir](QDialog *dialog) {
+        qobject_cast<QFileDialog *>(dialog)->selectFile(dir.filePath(QStringLiteral("car.ktss")));
+        dialog->done(QDialog::Accepted);
+    });
+    // The device answers the read of block 2 with another model's check first.
+    connect(&w.window(), &MainWindow::CommunicationWrite, this, [&](const QByteArray &, const QByteArray &frame) {
+        if (quint8(frame.at(3)) == 0x51 && DeviceScenes::blockAt(frame) == 2)
+            w.device().answer({QByteArray::fromHex("7001000000") + "VK320"});
+    });
 
-    w.device().answer({QByteArray::fromHex("7001000000") + "VK320"});
+    w.probe().actionSaveScene()->trigger();
 
     QTRY_COMPARE(w.dialogs().messages().size(), 1);
     QCOMPARE(w.dialogs().messages().first().text, QStringLiteral("Model mismatch!"));
     QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
+    QVERIFY(w.window().isEnabled());
+    QVERIFY(!w.probe().waitDialog()->isVisible());
+    QVERIFY(!w.probe().sceneTransfer().saveTransferRunning());
+    QCOMPARE(w.probe().sceneTransfer().requestedBlock(), -1);
+    QVERIFY(w.probe().sceneTransfer().sceneFileBuffer().isEmpty());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     QVERIFY(w.waitForClosedLink());
     QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
 
+    QObject::disconnect(&w.window(), &MainWindow::CommunicationWrite, this, nullptr);
     QVERIFY(w.clickConnect());
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
     QCOMPARE(w.device().loadRequests(0), 2);
@@ -152,14 +165,11 @@ void tst_MainWindowLoadFailures::aReadErrorInTheEqualiserPhaseEndsTheLoadAndACli
 {
     LoadedWindow w;
     w.device().failPhase(3);
-    // What a transfer or a recall would have left running when the link breaks.
+    // What a recall would have left when the link breaks.
     connect(&w.window(), &MainWindow::CommunicationWrite, this, [&](const QByteArray &, const QByteArray &frame) {
         if (frame != EqPhase)
             return;
         w.window().setEnabled(false);
-        w.probe().saveTransferRunning() = true;
-        w.probe().loadTransferRunning() = true;
-        w.probe().sceneFileBuffer() = "blocks";
         transferBlock = "left to send";
     });
 
@@ -171,11 +181,8 @@ void tst_MainWindowLoadFailures::aReadErrorInTheEqualiserPhaseEndsTheLoadAndACli
     QCOMPARE(w.ui().toolButton_Connect->text(), QStringLiteral("Not Connect"));
     QVERIFY(!w.probe().waitDialog()->isVisible());
     QVERIFY(!w.probe().heartbeatTimer()->isActive());
-    QVERIFY(!w.probe().saveTransferRunning());
-    QVERIFY(!w.probe().loadTransferRunning());
-    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
     QVERIFY(transferBlock.isEmpty());
-    QCOMPARE(w.probe().reRequestCount(), 0);
+    QCOMPARE(w.probe().loadPhases().reRequestCount(), 0);
     QVERIFY(w.waitForClosedLink());
 
     QObject::disconnect(&w.window(), &MainWindow::CommunicationWrite, this, nullptr);

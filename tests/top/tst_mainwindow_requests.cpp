@@ -6,10 +6,13 @@
 #include "SHOW/tipdialog.h"
 #include "SHOW/waitdialog.h"
 #include "share/alldata.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -19,20 +22,24 @@ constexpr char ErrorIcon[] = ":/prefix/image/error.png";
 constexpr char UpgradeIcon[] = ":/prefix/image/updata_failed.png";
 constexpr char ConnectedStyle[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
+// The replies the three load phases still wait for.
+QVector<int> counts(const MainWindowProbe &p)
+{
+    const LoadPhases &phases = p.loadPhases();
+    return {phases.expectedChannelReplies(), phases.expectedMixReplies(), phases.expectedEqReplies()};
+}
+
 QString waitText(WaitDialog *dialog)
 {
     return dialog->findChild<QLabel *>(QStringLiteral("label"))->text();
 }
 
-// Leaves every flag and text a failure must clear, as a recall, a store or a transfer would.
+// Leaves every flag and text of the window a failure must clear, as a recall, a store or a
+// transfer would.
 void busyState(MainWindowProbe &p)
 {
     p.window().setEnabled(false);
-    p.saveTransferRunning() = true;
-    p.loadTransferRunning() = true;
-    p.sceneFileBuffer() = "blocks";
     transferBlock = "left to send";
-    p.reRequestCount() = 3;
     p.heartbeatTimer()->start(60000);
     p.progressValue() = 50;
     p.progressLimit() = 60;
@@ -45,6 +52,19 @@ void busyState(MainWindowProbe &p)
     for (QAction *action : {p.actionLoadScene(), p.actionSaveScene(), p.actionLoadAllScenes(), p.actionSaveAllScenes()})
         action->setEnabled(true);
     p.autoConnecting() = false;
+}
+
+// The three load phases asked for, then one reply of each counted: every count one below its whole.
+QVector<int> countOneReplyOfEachPhase(MainWindowProbe &p)
+{
+    p.sendEnabled() = true;
+    for (int phase : {LoadPhase::ChannelBlocks, LoadPhase::MixBlocks, LoadPhase::Bands})
+        p.window().SenderData(phase, Reply::PhaseEnd, Command::DataRequest, -1, -1, phase);
+    // A channel block, a mixer group and a band that change nothing.
+    p.communicationData(QByteArray::fromHex("0103") + QByteArray(14, char(0xFF)));
+    p.communicationData(QByteArray::fromHex("1107"));
+    p.communicationData(QByteArray::fromHex("20ff0500100898 01"));
+    return counts(p);
 }
 
 } // namespace
@@ -86,11 +106,56 @@ private slots:
     void theConnectionStateShowsInEveryLanguage();
 
 private:
+    // Runs `act` inside a single-scene save that has its first block, the window busy; with a load
+    // phase asked for once more before, where `repeatedPhase`. False when it could not.
+    bool insideASave(bool repeatedPhase, const std::function<void()> &act);
+
     // Every case sets the state it needs: one window serves them all.
     std::unique_ptr<ProbedWindow> shared;
     std::unique_ptr<LogCapture> log;
     std::unique_ptr<ModalDialogs> dialogs;
+    QTemporaryDir files;
 };
+
+bool tst_MainWindowRequests::insideASave(bool repeatedPhase, const std::function<void()> &act)
+{
+    MainWindowProbe &p = shared->probe;
+    p.sendEnabled() = true;
+    if (repeatedPhase) {
+        shared->window.SenderData(LoadPhase::ChannelBlocks, Reply::PhaseEnd, Command::DataRequest, -1, -1,
+                                  LoadPhase::ChannelBlocks);
+        // The phase ends with none of its replies.
+        p.communicationData(QByteArray::fromHex("f001f100"));
+        if (p.loadPhases().reRequestCount() != 1)
+            return false;
+    }
+    const QString path = files.filePath(QStringLiteral("busy.ktss"));
+    dialogs->setAnswer("QFileDialog", [path](QDialog *dialog) {
+        qobject_cast<QFileDialog *>(dialog)->selectFile(path);
+        dialog->done(QDialog::Accepted);
+    });
+    bool acted = false;
+    dialogs->setAnswer("WaitDialog", [&](QDialog *) {
+        p.communicationData(QByteArray::fromHex("50000000") + QByteArray(SceneBlockBytes, 'b'));
+        if (p.sceneTransfer().sceneFileBuffer().size() != SceneBlockBytes) {
+            p.hideWaitAndTip();
+            return;
+        }
+        busyState(p);
+        log->clear();
+        act();
+        acted = true;
+        // A failure that leaves the link up leaves the wait too.
+        if (p.waitDialog()->isVisible())
+            p.hideWaitAndTip();
+    });
+    // Only a connected window saves.
+    p.actionSaveScene()->setEnabled(true);
+    p.actionSaveScene()->trigger();
+    dialogs->setAnswer("WaitDialog", nullptr);
+    dialogs->setAnswer("QFileDialog", nullptr);
+    return acted;
+}
 
 void tst_MainWindowRequests::initTestCase()
 {
@@ -122,16 +187,16 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies_data()
     QTest::addColumn<QVector<int>>("command"); // command, sub-command, channel, value, extra
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QVector<int>>("expected"); // channel, mix and equaliser replies expected after
-    const QVector<int> untouched{5, 6, 7};
+    const QVector<int> untouched{16, 32, 495};
     const QVector<int> master{0x01, 0, 16, 600, 255};
     const QVector<int> load{0xF0, -1, -1, 1, 255};
     QTest::newRow("no reply") << 0 << 255 << master << true << untouched;
     QTest::newRow("heartbeat awaits its reply") << 0 << 0x41 << QVector<int>{0x40, -1, -1, 255, 255} << true << untouched;
-    QTest::newRow("channel load") << 1 << 0xF0 << load << true << QVector<int>{17, 6, 7};
-    QTest::newRow("mix load") << 2 << 0xF0 << QVector<int>{0xF0, -1, -1, 2, 255} << true << QVector<int>{5, 33, 7};
-    QTest::newRow("equaliser load") << 3 << 0x20 << QVector<int>{0xF0, -1, -1, 3, 255} << true << QVector<int>{5, 6, 496};
+    QTest::newRow("channel load") << 1 << 0xF0 << load << true << QVector<int>{17, 32, 495};
+    QTest::newRow("mix load") << 2 << 0xF0 << QVector<int>{0xF0, -1, -1, 2, 255} << true << QVector<int>{16, 33, 495};
+    QTest::newRow("equaliser load") << 3 << 0x20 << QVector<int>{0xF0, -1, -1, 3, 255} << true << QVector<int>{16, 32, 496};
     QTest::newRow("other data type") << 4 << 0xF0 << load << true << untouched;
-    QTest::newRow("load without reply id") << 1 << 255 << load << true << QVector<int>{17, 6, 7};
+    QTest::newRow("load without reply id") << 1 << 255 << load << true << QVector<int>{17, 32, 495};
     QTest::newRow("disabled") << 0 << 255 << master << false << untouched;
     QTest::newRow("disabled load") << 1 << 0xF0 << load << false << untouched;
     QTest::newRow("disabled request") << 3 << 0x20 << load << false << untouched;
@@ -144,10 +209,8 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
     QFETCH(QVector<int>, command);
     QFETCH(bool, enabled);
     QFETCH(QVector<int>, expected);
+    QCOMPARE(countOneReplyOfEachPhase(shared->probe), (QVector<int>{16, 32, 495}));
     shared->probe.sendEnabled() = enabled;
-    shared->probe.expectedChannelReplies() = 5;
-    shared->probe.expectedMixReplies() = 6;
-    shared->probe.expectedEqReplies() = 7;
     QSignalSpy io(&shared->window, &MainWindow::CommunicationWriteIO);
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
 
@@ -162,8 +225,7 @@ void tst_MainWindowRequests::senderDataSendsByReplyIdAndCountsLoadReplies()
         QCOMPARE(requests.at(0).at(0).toByteArray(), AllData::replyKey(replyId));
         QCOMPARE(requests.at(0).at(1).toByteArray(), frame);
     }
-    QCOMPARE((QVector<int>{shared->probe.expectedChannelReplies(), shared->probe.expectedMixReplies(), shared->probe.expectedEqReplies()}),
-             expected);
+    QCOMPARE(counts(shared->probe), expected);
 }
 
 void tst_MainWindowRequests::shorterSenderDataFormsFillInTheDefaults_data()
@@ -231,8 +293,8 @@ void tst_MainWindowRequests::senderUpDataSendsTheShortFrameAsARequest()
     QFETCH(QByteArray, frame);
     MainWindowProbe &p = shared->probe;
     // Sending is not held back for it, and it counts nothing.
+    const QVector<int> before = countOneReplyOfEachPhase(p);
     p.sendEnabled() = false;
-    p.expectedChannelReplies() = 5;
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
     QSignalSpy io(&shared->window, &MainWindow::CommunicationWriteIO);
 
@@ -242,7 +304,7 @@ void tst_MainWindowRequests::senderUpDataSendsTheShortFrameAsARequest()
     QCOMPARE(requests.at(0).at(0).toByteArray(), key);
     QCOMPARE(requests.at(0).at(1).toByteArray(), frame);
     QVERIFY(io.isEmpty());
-    QCOMPARE(p.expectedChannelReplies(), 5);
+    QCOMPARE(counts(p), before);
 }
 
 void tst_MainWindowRequests::linkFailuresShowTheirMessageAndClearTheWindow_data()
@@ -286,10 +348,9 @@ void tst_MainWindowRequests::linkFailuresShowTheirMessageAndClearTheWindow()
     languageIndex = language;
     AllData::setLanguageTexts();
     MainWindowProbe &p = shared->probe;
-    busyState(p);
     QSignalSpy closes(&shared->window, &MainWindow::ThreadClose);
 
-    p.communicationCheckout(code);
+    QVERIFY(insideASave(true, [&] { p.communicationCheckout(code); }));
 
     QCOMPARE(dialogs->messages().size(), 1);
     const ModalDialogs::Message message = dialogs->messages().first();
@@ -300,11 +361,12 @@ void tst_MainWindowRequests::linkFailuresShowTheirMessageAndClearTheWindow()
     QCOMPARE(closes.size(), code == -2 ? 1 : 0);
     // Whatever was running is over.
     QVERIFY(shared->window.isEnabled());
-    QVERIFY(!p.saveTransferRunning());
-    QVERIFY(!p.loadTransferRunning());
-    QVERIFY(p.sceneFileBuffer().isEmpty());
+    QVERIFY(!p.sceneTransfer().saveTransferRunning());
+    QVERIFY(!p.sceneTransfer().loadTransferRunning());
+    QCOMPARE(p.sceneTransfer().requestedBlock(), -1);
+    QVERIFY(p.sceneTransfer().sceneFileBuffer().isEmpty());
     QVERIFY(transferBlock.isEmpty());
-    QCOMPARE(p.reRequestCount(), 0);
+    QCOMPARE(p.loadPhases().reRequestCount(), 0);
     QVERIFY(!p.autoConnecting());
     QCOMPARE(p.heartbeatTimer()->isActive(), !linkDown);
     if (linkDown) {
@@ -337,11 +399,12 @@ void tst_MainWindowRequests::linkFailuresOfTheAutomaticConnectionAreSilent()
 {
     QFETCH(int, code);
     MainWindowProbe &p = shared->probe;
-    busyState(p);
-    p.autoConnecting() = true;
     QSignalSpy closes(&shared->window, &MainWindow::ThreadClose);
 
-    p.communicationCheckout(code);
+    QVERIFY(insideASave(false, [&] {
+        p.autoConnecting() = true;
+        p.communicationCheckout(code);
+    }));
 
     QVERIFY(dialogs->messages().isEmpty());
     QCOMPARE(dialogs->opened("TipDialog"), 0);
@@ -361,12 +424,15 @@ void tst_MainWindowRequests::otherLinkCodesAreOnlyLogged()
 {
     QFETCH(int, code);
     MainWindowProbe &p = shared->probe;
-    busyState(p);
-    p.autoConnecting() = true;
-    const QString text = p.ui().toolButton_Connect->text();
+    QString text;
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
 
-    p.communicationCheckout(code);
+    QVERIFY(insideASave(false, [&] {
+        p.autoConnecting() = true;
+        text = p.ui().toolButton_Connect->text();
+        requests.clear();
+        p.communicationCheckout(code);
+    }));
 
     QCOMPARE(log->lines().size(), 1);
     QVERIFY(log->lines().first().endsWith(QStringLiteral("MainWindow::CommunicationCheckout>>>> %1").arg(code)));
@@ -374,7 +440,8 @@ void tst_MainWindowRequests::otherLinkCodesAreOnlyLogged()
     QVERIFY(requests.isEmpty());
     QVERIFY(p.autoConnecting());
     QVERIFY(!shared->window.isEnabled());
-    QVERIFY(p.saveTransferRunning());
+    QVERIFY(p.sceneTransfer().saveTransferRunning());
+    QCOMPARE(p.sceneTransfer().sceneFileBuffer().size(), SceneBlockBytes);
     QVERIFY(p.heartbeatTimer()->isActive());
     QCOMPARE(p.ui().toolButton_Connect->text(), text);
     shared->window.setEnabled(true);

@@ -173,11 +173,11 @@ Times timesOf(const QSignalSpy &spy)
 // Nothing of a scene transfer is left in the window.
 void verifyNoTransferLeft(LoadedWindow &w)
 {
-    QVERIFY(!w.probe().saveTransferRunning());
-    QVERIFY(!w.probe().loadTransferRunning());
-    QCOMPARE(w.probe().requestedBlock(), -1);
-    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
-    QVERIFY(w.probe().sceneFileBlocks().isEmpty());
+    QVERIFY(!w.probe().sceneTransfer().saveTransferRunning());
+    QVERIFY(!w.probe().sceneTransfer().loadTransferRunning());
+    QCOMPARE(w.probe().sceneTransfer().requestedBlock(), -1);
+    QVERIFY(w.probe().sceneTransfer().sceneFileBuffer().isEmpty());
+    QVERIFY(w.probe().sceneTransfer().sceneFileBlocks().isEmpty());
     QVERIFY(transferBlock.isEmpty());
 }
 
@@ -319,9 +319,9 @@ void tst_MainWindowSceneFiles::savedFileHoldsTheDeviceBlocksInOrder()
     QVERIFY(w.dialogs().messages().isEmpty());
     QVERIFY(w.probe().heartbeatTimer()->isActive());
     QVERIFY(!w.probe().waitDialog()->isVisible());
-    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
-    QVERIFY(w.probe().saveTransferRunning());
-    QVERIFY(QTest::qWaitFor([&] { return !w.probe().saveTransferRunning(); }, SaveFlagMs * 2));
+    QVERIFY(w.probe().sceneTransfer().sceneFileBuffer().isEmpty());
+    QVERIFY(w.probe().sceneTransfer().saveTransferRunning());
+    QVERIFY(QTest::qWaitFor([&] { return !w.probe().sceneTransfer().saveTransferRunning(); }, SaveFlagMs * 2));
 }
 
 void tst_MainWindowSceneFiles::loadedFileFillsTheDeviceMemoryBetweenItsMarkers_data()
@@ -530,7 +530,7 @@ void tst_MainWindowSceneFiles::repliesAfterTheLastBlockChangeNothing()
     const QString path = inDir(QStringLiteral("car_KV-40M.ktss"));
     const QByteArray saved = readAll(path);
     QCOMPARE(saved.size(), 4203);
-    QVERIFY(w.probe().saveTransferRunning());
+    QVERIFY(w.probe().sceneTransfer().saveTransferRunning());
     QSignalSpy writes(&w.window(), &MainWindow::CommunicationWrite);
 
     // A late answer to a block, and one to a block write no load asked for.
@@ -540,8 +540,8 @@ void tst_MainWindowSceneFiles::repliesAfterTheLastBlockChangeNothing()
     QCOMPARE(writes.count(), 0);
     QCOMPARE(readAll(path), saved);
     QVERIFY(w.dialogs().messages().isEmpty());
-    QVERIFY(w.probe().sceneFileBuffer().isEmpty());
-    QCOMPARE(w.probe().requestedBlock(), -1);
+    QVERIFY(w.probe().sceneTransfer().sceneFileBuffer().isEmpty());
+    QCOMPARE(w.probe().sceneTransfer().requestedBlock(), -1);
     QCOMPARE(w.log().linesWith(QStringLiteral("late")).size(), 1);
 }
 
