@@ -2,32 +2,29 @@
 #define CTOUCHVIEWPEQ_H
 
 #include "chart/curveresponse.h"
+#include "chart/curvescene.h"
 #include "share/alldata.h"
 
 #include <QColor>
-#include <QImage>
 #include <QList>
 #include <QMap>
-#include <QPainterPath>
 #include <QRectF>
 #include <QTimer>
-#include <QVector>
 #include <QWidget>
 #include <array>
-#include <vector>
-
-class QPainter;
 
 // The equaliser and crossover response of the current output, the curves of the
-// other shown outputs, and the band, Q and corner points the user drags.
+// other shown outputs, and the band, Q and corner points the user drags. The view keeps
+// the points' positions and hit areas, the drag and the pulse; what the picture shows is
+// handed to its scene, which draws it at the next paint.
 class CTouchViewPEQ : public QWidget
 {
     Q_OBJECT
 public:
-    static constexpr int ChannelCount = 16;
-    static constexpr int NoPoint = -1;
-    static constexpr int HighPassPoint = 100;
-    static constexpr int LowPassPoint = 200;
+    static constexpr int ChannelCount = CurveScene::ChannelCount;
+    static constexpr int NoPoint = CurveScene::NoPoint;
+    static constexpr int HighPassPoint = CurveScene::HighPassPoint;
+    static constexpr int LowPassPoint = CurveScene::LowPassPoint;
     static constexpr int QIndexMax = 295;
 
     explicit CTouchViewPEQ(QWidget *parent = nullptr);
@@ -71,6 +68,7 @@ signals:
 
 public slots:
     void upData();
+    // Notes the current point's halo, read-out and Q handles for the next paint and steps the pulse.
     void drawDotBg();
 
 protected:
@@ -81,24 +79,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // A curve and its path, kept until the values or the geometry they came from change.
-    struct CachedCurve
-    {
-        bool valid = false;
-        CurveResponse::Channel inputs;
-        CurveResponse::Geometry geometry;
-        QVector<QPointF> samples;
-        QPainterPath path;
-        int version = 0;
-    };
-
-    // An image of curves that did not change, and what it was drawn from.
-    struct CachedLayer
-    {
-        QImage image;
-        QVector<qint64> source;
-    };
-
     struct PointRects
     {
         QRectF dot;
@@ -106,47 +86,6 @@ private:
         QRectF leftHandle;
     };
 
-    // What the grid is drawn from: the same values draw the same pixels.
-    struct BackgroundInputs
-    {
-        QSize size;
-        qreal ratio = 1.0;
-        CurveResponse::Geometry geometry;
-        QColor background;
-        QColor grid;
-        QColor mainGrid;
-        QColor label;
-
-        bool operator==(const BackgroundInputs &other) const;
-    };
-
-    // What a redraw saw, kept until the next paint draws it: many changes in one turn cost one drawing.
-    enum class Pending { Nothing, Background, Scene, CurvesOnly };
-    struct SceneInputs
-    {
-        std::array<CurveResponse::Channel, ChannelCount> working{};
-        int channel = 0;
-        // Bit i: channel i, not the current one, shows its curve.
-        quint32 shown = 0;
-        bool grey = false;
-        QColor fill;
-        QMap<int, QPointF> points;
-        int currentPoint = NoPoint;
-    };
-
-    // The current point as one call of drawDotBg drew it; bypass marks the caption instead.
-    struct Mark
-    {
-        bool bypass = false;
-        int point = NoPoint;
-        int phase = 0;
-        QPointF centre;
-        CurveResponse::Band band;
-        int qIndex = 0;
-        bool handlesFilled = false;
-    };
-
-    static bool isBand(int point);
     static bool isCorner(int point);
     bool currentLoaded() const;
     CurveBlock &currentBlock();
@@ -155,43 +94,21 @@ private:
 
     void loadChannel(int channel, int bandCount);
     void calcScale();
-    void calcFilterSections(const CurveResponse::Channel &working);
-    void calcCurve(int channel, const CurveResponse::Channel &working);
     void calcDotPos();
     int hitTest(const QPoint &pos);
     void addToHitArea(const QRectF &rect);
     void setCrossoverFreq(int filter, int freq);
     double xToFreq(int x) const;
 
+    // Notes the grid of the next paint from the geometry and colours of the moment.
     void drawBackground();
-    void updateBackground();
-    bool hasBackground() const;
-    void drawLevelGrid(QPainter &painter);
-    void drawFrequencyGrid(QPainter &painter);
-    void drawFrequencyLabel(QPainter &painter, int x, const QString &text);
     bool canDraw() const;
+    // Notes what the next paint draws: the positions are worked out at once, for the mouse.
     void redrawAll();
-    void takeSceneInputs(Pending kind);
-    void drawPending();
-    void calcCurves();
-    void drawScene();
+    CurveScene::Scene sceneInputs();
+    // Notes that the next paint draws the curves alone.
     void drawCurves();
-    void composeCurves(QImage &target, const QImage &above);
-    bool hasCurvesAbove() const;
-    void updateOverlay();
-    void updateCurveLayer(CachedLayer &layer, int firstChannel, int endChannel);
-    void drawCurve(QPainter &painter, int channel, const QColor &color);
-    void drawCurrentCurve(QPainter &painter);
-    QPainterPath buildFillPath(int channel) const;
-    void updateDotsLayer();
-    void drawDot(QPainter &painter, int key, const QPointF &centre);
-    void drawMark(const Mark &mark);
-    void drawHalo(QPainter &painter, const Mark &mark);
-    void drawReadout(QPainter &painter, const Mark &mark);
-    void drawQHandles(QPainter &painter, const Mark &mark);
-    void drawBypass();
     void advancePulse();
-    QRectF plotRect() const;
 
     bool dragTo(const QPoint &pos);
     void dragQ(int steps);
@@ -202,9 +119,6 @@ private:
 
     std::array<CurveBlock, ChannelCount> m_blocks{};
     std::array<CurveResponse::Channel, ChannelCount> m_working{};
-    std::array<CachedCurve, ChannelCount> m_curves;
-    CurveResponse::Sections m_highPassSections{};
-    CurveResponse::Sections m_lowPassSections{};
     CurveResponse::Geometry m_geometry;
 
     QMap<int, QPointF> m_curvePoints;
@@ -225,20 +139,7 @@ private:
     int m_pressX = 0;
     int m_pressQIndex = 0;
 
-    BackgroundInputs m_backgroundInputs;
-    BackgroundInputs m_drawnBackground;
-    QImage m_background;
-    QImage m_view;
-    Pending m_pending = Pending::Nothing;
-    SceneInputs m_sceneInputs;
-    std::vector<Mark> m_marks;
-    CachedLayer m_below;
-    CachedLayer m_above;
-    CachedLayer m_dots;
-    CachedLayer m_overlay;
-    CachedLayer m_scene;
-    QPainterPath m_fillPath;
-    QVector<qint64> m_fillSource;
+    CurveScene m_scene;
     int m_pulsePhase = 0;
     bool m_pulseRising = true;
     QTimer *pulseTimer;

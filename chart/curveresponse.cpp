@@ -1,6 +1,7 @@
 #include "curveresponse.h"
 
 #include <QtGlobal>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,8 @@ constexpr int TypeCount = 3;
 constexpr int SamplesPerOctave = 72;
 constexpr double BaseSampleFreq = 15.625;
 constexpr int MaxSampleEnd = 816;
+// Four bands share one division; four terms stay far from the range of a double.
+constexpr int BandGroup = 4;
 
 // Second-order sections per filter type (Linkwitz-Riley, Butterworth, Bessel)
 // and slope 2..7; a zero ends a row.
@@ -104,6 +107,12 @@ double CurveResponse::sampleFreq(int index, int maxFreq)
     return qMin(uncappedFreq(index), double(maxFreq));
 }
 
+bool CurveResponse::BandTerm::operator==(const BandTerm &other) const
+{
+    return shape == other.shape && freq == other.freq && a == other.a && numeratorFactor == other.numeratorFactor
+        && denominatorFactor == other.denominatorFactor;
+}
+
 CurveResponse::BandTerm CurveResponse::bandTerm(Shape shape, double bandFreq, double q, double a)
 {
     BandTerm term;
@@ -154,22 +163,24 @@ CurveResponse::Fraction CurveResponse::termFraction(const BandTerm &term, double
     return {term.a * term.a * (numerator * numerator + imaginary), denominator * denominator + imaginary};
 }
 
-// Four bands share one division; four terms stay far from the range of a double.
+double CurveResponse::groupPower(const BandTerms &terms, int first, double freq, double inverseFreq)
+{
+    double numerator = 1.0;
+    double denominator = 1.0;
+    for (int index = first; index < qMin(first + BandGroup, terms.size()); ++index) {
+        const Fraction fraction = termFraction(terms.at(index), freq, inverseFreq);
+        numerator *= fraction.numerator;
+        denominator *= fraction.denominator;
+    }
+    return numerator / denominator;
+}
+
 double CurveResponse::bandsPower(const BandTerms &terms, double freq)
 {
-    constexpr int Group = 4;
     const double inverseFreq = 1 / freq;
     double power = 1.0;
-    for (int first = 0; first < terms.size(); first += Group) {
-        double numerator = 1.0;
-        double denominator = 1.0;
-        for (int index = first; index < qMin(first + Group, terms.size()); ++index) {
-            const Fraction fraction = termFraction(terms.at(index), freq, inverseFreq);
-            numerator *= fraction.numerator;
-            denominator *= fraction.denominator;
-        }
-        power *= numerator / denominator;
-    }
+    for (int first = 0; first < terms.size(); first += BandGroup)
+        power *= groupPower(terms, first, freq, inverseFreq);
     return power;
 }
 
@@ -250,6 +261,25 @@ double CurveResponse::bandSumDb(double freq, const Channel &channel)
     return 10 * std::log10(bandsPower(bandTerms(channel), freq));
 }
 
+// The frequency of a sample and its logarithm; the axis is the same for every curve, so they are worked out once.
+std::pair<double, double> CurveResponse::axisAt(int index, int maxFreq)
+{
+    static const std::array<std::pair<double, double>, MaxSampleEnd> axis = [] {
+        std::array<std::pair<double, double>, MaxSampleEnd> result{};
+        for (int sample = 0; sample < MaxSampleEnd; ++sample)
+            result[sample] = {uncappedFreq(sample), std::log(uncappedFreq(sample))};
+        return result;
+    }();
+    if (axis[index].first > maxFreq)
+        return {double(maxFreq), std::log(double(maxFreq))};
+    return axis[index];
+}
+
+QPointF CurveResponse::samplePoint(double logFreq, double dB, const Geometry &geometry)
+{
+    return QPointF(Left + (logFreq - Ln20) * geometry.pixelsPerLn, geometry.dbToY(dB));
+}
+
 QVector<QPointF> CurveResponse::samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
                                         const Geometry &geometry)
 {
@@ -257,25 +287,63 @@ QVector<QPointF> CurveResponse::samples(const Channel &channel, const Sections &
     const SectionTerms highPassTerms = sectionTerms(highPass);
     const SectionTerms lowPassTerms = sectionTerms(lowPass);
     const int end = sampleEnd(geometry.maxFreq);
-    // The axis is the same for every curve: work its frequencies and logarithms out once.
-    static const std::array<std::pair<double, double>, MaxSampleEnd> axis = [] {
-        std::array<std::pair<double, double>, MaxSampleEnd> result{};
-        for (int index = 0; index < MaxSampleEnd; ++index)
-            result[index] = {uncappedFreq(index), std::log(uncappedFreq(index))};
-        return result;
-    }();
     QVector<QPointF> result;
     result.reserve(end - FirstSample);
     for (int index = FirstSample; index < end; ++index) {
-        double freq = axis[index].first;
-        double logFreq = axis[index].second;
-        if (freq > geometry.maxFreq) {
-            freq = geometry.maxFreq;
-            logFreq = std::log(freq);
+        const std::pair<double, double> at = axisAt(index, geometry.maxFreq);
+        const double dB = 10 * std::log10(bandsPower(bands, at.first))
+            + crossoverTermsDb(at.first, channel, highPassTerms, lowPassTerms);
+        result.append(samplePoint(at.second, dB, geometry));
+    }
+    return result;
+}
+
+QVector<QPointF> CurveResponse::samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
+                                        const Geometry &geometry, SampleCache &cache)
+{
+    const int maxFreq = geometry.maxFreq;
+    const int count = sampleEnd(maxFreq) - FirstSample;
+    const BandTerms bands = bandTerms(channel);
+    const int groups = (bands.size() + BandGroup - 1) / BandGroup;
+    const bool sameAxis = cache.maxFreq == maxFreq;
+    const bool sameGroups = sameAxis && cache.bands.size() == bands.size();
+    if (!sameGroups)
+        cache.groupPowers = QVector<double>(groups * count);
+    for (int group = 0; group < groups; ++group) {
+        const int first = group * BandGroup;
+        const int last = qMin(first + BandGroup, bands.size());
+        if (sameGroups && std::equal(bands.cbegin() + first, bands.cbegin() + last, cache.bands.cbegin() + first))
+            continue;
+        double *powers = cache.groupPowers.data() + group * count;
+        for (int sample = 0; sample < count; ++sample) {
+            const double freq = axisAt(FirstSample + sample, maxFreq).first;
+            powers[sample] = groupPower(bands, first, freq, 1 / freq);
         }
-        const double dB = 10 * std::log10(bandsPower(bands, freq))
-            + crossoverTermsDb(freq, channel, highPassTerms, lowPassTerms);
-        result.append(QPointF(Left + (logFreq - Ln20) * geometry.pixelsPerLn, geometry.dbToY(dB)));
+    }
+    cache.bands = bands;
+    if (!sameAxis || cache.hpFreq != channel.hpFreq || cache.lpFreq != channel.lpFreq || cache.highPass != highPass
+        || cache.lowPass != lowPass) {
+        const SectionTerms highPassTerms = sectionTerms(highPass);
+        const SectionTerms lowPassTerms = sectionTerms(lowPass);
+        cache.crossoverDb.resize(count);
+        for (int sample = 0; sample < count; ++sample) {
+            const double freq = axisAt(FirstSample + sample, maxFreq).first;
+            cache.crossoverDb[sample] = crossoverTermsDb(freq, channel, highPassTerms, lowPassTerms);
+        }
+        cache.hpFreq = channel.hpFreq;
+        cache.lpFreq = channel.lpFreq;
+        cache.highPass = highPass;
+        cache.lowPass = lowPass;
+    }
+    cache.maxFreq = maxFreq;
+    QVector<QPointF> result;
+    result.reserve(count);
+    for (int sample = 0; sample < count; ++sample) {
+        double power = 1.0;
+        for (int group = 0; group < groups; ++group)
+            power *= cache.groupPowers.at(group * count + sample);
+        const double dB = 10 * std::log10(power) + cache.crossoverDb.at(sample);
+        result.append(samplePoint(axisAt(FirstSample + sample, maxFreq).second, dB, geometry));
     }
     return result;
 }

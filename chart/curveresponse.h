@@ -7,6 +7,7 @@
 #include <QSize>
 #include <QVector>
 #include <array>
+#include <utility>
 
 // The curve view's display arithmetic: plot geometry, the log frequency axis,
 // band and crossover responses and the sampled curve of one channel.
@@ -83,9 +84,15 @@ public:
     static double bandSumDb(double freq, const Channel &channel);
     static double crossoverDb(double freq, const Channel &channel, const Sections &highPass, const Sections &lowPass);
 
+    class SampleCache;
+
     // Pixel of every sample from FirstSample to sampleEnd() - 1, in that order.
     static QVector<QPointF> samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
                                     const Geometry &geometry);
+    // The same samples to the bit, from what the cache kept of the last channel it served:
+    // a change of one band computes the four bands of its group alone.
+    static QVector<QPointF> samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
+                                    const Geometry &geometry, SampleCache &cache);
 
 private:
     enum class Shape { Peak, LowShelf, HighShelf };
@@ -100,6 +107,8 @@ private:
         double a = 1.0;
         double numeratorFactor = 0.0;
         double denominatorFactor = 0.0;
+
+        bool operator==(const BandTerm &other) const;
     };
     using BandTerms = QVector<BandTerm>;
 
@@ -113,14 +122,33 @@ private:
     using SectionTerms = QVector<double>;
 
     static double uncappedFreq(int index);
+    static std::pair<double, double> axisAt(int index, int maxFreq);
+    static QPointF samplePoint(double logFreq, double dB, const Geometry &geometry);
     static BandTerm bandTerm(Shape shape, double bandFreq, double q, double a);
     static BandTerms bandTerms(const Channel &channel);
     static Fraction termFraction(const BandTerm &term, double freq, double inverseFreq);
+    static double groupPower(const BandTerms &terms, int first, double freq, double inverseFreq);
     static double bandsPower(const BandTerms &terms, double freq);
     static SectionTerms sectionTerms(const Sections &sections);
     static double sectionsPower(const SectionTerms &terms, double u);
     static double crossoverTermsDb(double freq, const Channel &channel, const SectionTerms &highPass,
                                    const SectionTerms &lowPass);
+};
+
+// The power of each group of four bands and the crossover's decibels at every sample, and what they came from.
+class CurveResponse::SampleCache
+{
+    friend class CurveResponse;
+
+    int maxFreq = 0;
+    BandTerms bands;
+    // Group-major: groupPowers[group * samples + sample].
+    QVector<double> groupPowers;
+    double hpFreq = 0.0;
+    double lpFreq = 0.0;
+    Sections highPass{};
+    Sections lowPass{};
+    QVector<double> crossoverDb;
 };
 
 #endif // CURVERESPONSE_H

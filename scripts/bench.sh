@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 WHAT=${1:-all}
 RUNS=${2:-}
 case "$WHAT" in
-all) TARGETS="bench_linkthread bench_appmain bench_transfers" ;;
+all) TARGETS="bench_linkthread bench_appmain bench_transfers bench_ctouchviewpeq bench_bandfader" ;;
 start) TARGETS="bench_appmain" ;;
 *) echo "usage: $0 [all | start [runs]]" >&2; exit 2 ;;
 esac
@@ -60,3 +60,5 @@ if command -v valgrind >/dev/null; then
 fi
 start_table
 run "$BENCH/bench/bench_transfers"
+run "$BENCH/bench/bench_ctouchviewpeq" -median 9
+run "$BENCH/bench/bench_bandfader"

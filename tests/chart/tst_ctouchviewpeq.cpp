@@ -379,8 +379,14 @@ void tst_CTouchViewPEQ::cornerDragStopsAtTheOtherCornerAndIsSilentAtAnEdge()
     dragTo(*m_view, QPoint(700, 150));
     QCOMPARE(arguments(changes, 2), QList<int>({100, 5000, 0, 0}));
     release(*m_view, QPoint(700, 150));
-    QTest::qWait(250);
-    QCOMPARE(changes.size(), 3);
+    // A band pressed and released after the corner's release sends its values at once and
+    // again 200 ms later: those are the next two signals, so the corner's release sent nothing.
+    press(*m_view, dotOf(1000, 0));
+    release(*m_view, dotOf(1000, 0));
+    QTRY_COMPARE(changes.size(), 5);
+    const QList<int> band = {17, 1000, 60, 120};
+    QCOMPARE(arguments(changes, 3), band);
+    QCOMPARE(arguments(changes, 4), band);
 }
 
 void tst_CTouchViewPEQ::lowPassCannotGoBelowTheHighPass()

@@ -127,11 +127,13 @@ private slots:
     void currentBandHasAHaloReadoutAndHollowQHandles();
     void draggedQHandlesAreFilled();
     void haloPulsesTenAStepAndStopsWithNoPointCurrent();
+    void aWholePulseCycleEndsOnThePictureItBeganWith();
     void greyCurveIsDrawnDarkerWithTheBypassCaption();
     void channelsAboveTheCurrentCoverItAndThoseBelowDoNot();
     void coloursTakeEffectAtTheirOwnMoment();
     void cachedDrawingAfterADragEqualsAFreshDrawing();
     void cachedDrawingAfterAxisAndSizeChangesEqualsAFreshDrawing();
+    void aCurveMovedStepByStepLeavesNothingWhereItWas();
     void unknownFilterTypeAfterAButterworthChannelDrawsNoFilter();
     void typeChangedAndChannelSwitchedAwayStillDrawsTheNewType();
     void onePaintAfterManyCallsShowsWhatEachCallSaw_data();
@@ -422,6 +424,25 @@ void tst_CTouchViewPEQDrawing::haloPulsesTenAStepAndStopsWithNoPointCurrent()
     QCOMPARE(m_view->grab().toImage().pixelColor(probe), Background);
 }
 
+void tst_CTouchViewPEQDrawing::aWholePulseCycleEndsOnThePictureItBeganWith()
+{
+    showView();
+    CurveBlock block = channelData[0].curve;
+    block.greyCurve = 1;
+    m_view->upCHData(&block, BandCount, 0);
+    // Halo, read-out, Q handles and the bypass caption, at phase 10.
+    m_view->setEQData(17, 0, 1000, 60, 200);
+    const QImage first = m_view->grab().toImage();
+    // 20 .. 100, 90 .. 0, 0 and 10 again, each painted over what the pulse before left.
+    for (int pulse = 0; pulse < 21; ++pulse) {
+        m_view->upData();
+        const QImage painted = m_view->grab().toImage();
+        if (pulse == 8)
+            QVERIFY(painted != first);
+    }
+    QCOMPARE(m_view->grab().toImage(), first);
+}
+
 void tst_CTouchViewPEQDrawing::greyCurveIsDrawnDarkerWithTheBypassCaption()
 {
     showView();
@@ -592,6 +613,44 @@ void tst_CTouchViewPEQDrawing::cachedDrawingAfterAxisAndSizeChangesEqualsAFreshD
     block.lpFreq = 9000;
     fresh.upCHData(&block, BandCount, 1);
     QVERIFY(largestDifference(cached, fresh.grab().toImage()) <= 1);
+}
+
+void tst_CTouchViewPEQDrawing::aCurveMovedStepByStepLeavesNothingWhereItWas()
+{
+    CTouchViewPEQ::setFillColor(QColor(0, 250, 0, 80));
+    showView();
+    for (int channel : {1, 2, 3}) {
+        CurveBlock &curve = channelData[channel].curve;
+        curve.gain[6 * channel] = uint8_t(60 * channel);
+        channelData[channel].showCurve = 1;
+        m_view->setCHData(&curve, channel);
+    }
+    // Gain bytes and Q indexes: up to the top, down to the bottom, wide and narrow, over the curves
+    // below and above.
+    const auto move = [](CTouchViewPEQ &view, bool showEachStep) {
+        const int freq = channelData[2].curve.freq[15];
+        view.upCHData(&channelData[2].curve, BandCount, 2);
+        for (const auto &step : {QPoint(240, 60), QPoint(0, 60), QPoint(20, 200), QPoint(180, 120), QPoint(90, 295),
+                                 QPoint(139, 117), QPoint(216, 37)}) {
+            view.setEQData(15, 2, freq, step.y(), step.x());
+            if (showEachStep)
+                view.grab();
+        }
+    };
+    move(*m_view, true);
+    // A grab of a hidden view delivers its size again, and with it one more step of the pulse.
+    m_view->upData();
+    const QImage moved = m_view->grab().toImage();
+
+    // The same calls on a hidden view, which has its grid but paints its curves once, from scratch.
+    CTouchViewPEQ fresh;
+    fresh.resize(800, 300);
+    fresh.setMaxFreq(20000);
+    fresh.grab();
+    for (int channel : {1, 2, 3})
+        fresh.setCHData(&channelData[channel].curve, channel);
+    move(fresh, false);
+    QCOMPARE(largestDifference(moved, fresh.grab().toImage()), 0);
 }
 
 void tst_CTouchViewPEQDrawing::unknownFilterTypeAfterAButterworthChannelDrawsNoFilter()

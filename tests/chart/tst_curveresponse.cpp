@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace CurveViewFixture;
 
@@ -26,6 +28,12 @@ double amplitude(double dB)
     return std::pow(10.0, dB / 40);
 }
 
+// QPointF's own comparison is fuzzy; this one looks at every bit.
+bool sameBits(const QVector<QPointF> &a, const QVector<QPointF> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.constData(), b.constData(), sizeof(QPointF) * size_t(a.size())) == 0;
+}
+
 } // namespace
 
 class tst_CurveResponse : public QObject
@@ -43,14 +51,15 @@ private slots:
     void shelvesReachTheirGainOnOneSideAndMirrorEachOther();
     void shelfValuesAtAHundredHertzAndTenKilohertz();
     void firstOrderHighPassSectionsAtAHundredHertz();
-    void sectionTablesHoldTheirRowsForEveryTypeAndSlope_data();
-    void sectionTablesHoldTheirRowsForEveryTypeAndSlope();
+    void everyTypeAndSlopeHasItsMeasuredResponse_data();
+    void everyTypeAndSlopeHasItsMeasuredResponse();
     void sectionTablesDrawNoFilter_data();
     void sectionTablesDrawNoFilter();
     void everySectionAddsThreeDecibelsAnOctaveFarFromTheCorner();
     void steepFiltersFarFromTheirCornersStayFinite();
     void bandSumAddsEveryBandAndUsesShelvesOnlyAtTheEnds();
     void samplesPutEveryFrequencyWhereTheAxisSays();
+    void keptSamplesAreTheFreshOnesToTheBit();
 };
 
 void tst_CurveResponse::geometryOfTheEightHundredByThreeHundredView()
@@ -188,50 +197,52 @@ void tst_CurveResponse::firstOrderHighPassSectionsAtAHundredHertz()
     }
 }
 
-void tst_CurveResponse::sectionTablesHoldTheirRowsForEveryTypeAndSlope_data()
+void tst_CurveResponse::everyTypeAndSlopeHasItsMeasuredResponse_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("slope");
-    QTest::addColumn<QVector<double>>("row");
-    const QVector<QVector<double>> rows = {
-        {0.339, 0.339, 0.593, 0.932},
-        {0.451, 0.732, 0.226, 0.846, 0.902, 1.184},
-        {0.508, 0.508, 0.678, 0.763, 0.763, 0.763, 0.932, 0.763},
-        {0.46, 0.734, 0.338, 0.677, 1.183, 1.014, 1.07, 1.014, 0.677, 1.07},
-        {0.508, 0.508, 0.593, 0.593, 0.678, 0.678, 0.678, 0.763, 0.932, 1.186, 1.441, 1.864},
-        {0.508, 0.508, 0.593, 0.508, 0.593, 0.593, 0.508, 0.593, 0.763, 0.763, 0.957, 1.096, 1.231, 1.475, 1.61, 1.78,
-         2.104},
-        {0.36, 0.84, 1.02, 0.79},
-        {0.36, 0.84, 1.02, 0.79, 0.847, 1.186},
-        {0.36, 0.84, 1.02, 0.79, 0.678, 0.678, 1.286, 1.78},
-        {0.36, 0.84, 1.02, 0.79, 0.678, 0.678, 0.845, 2.255, 2.086, 0.564},
-        {0.36, 0.508, 0.678, 0.678, 0.593, 0.763, 0.763, 1.017, 1.017, 1.271, 1.61, 3.729},
-        {0.36, 0.508, 0.508, 0.593, 0.593, 0.693, 0.653, 0.593, 0.763, 0.678, 0.847, 0.932, 1.356, 1.695, 2.034, 2.966,
-         4.492},
-        {0.507, 1.135, 0.432},
-        {1.015, 0.451, 0.79, 0.677},
-        {0.325, 0.902, 0.827, 1.013},
-        {0.901, 1.07, 0.845, 1.07, 0.338},
-        {0.563, 1.29, 0.863, 1.07, 0.338},
-        {0.563, 1.07, 0.845, 1.07, 0.338},
-    };
-    const char *types[] = {"Linkwitz-Riley", "Butterworth", "Bessel"};
-    for (int type = 0; type < 3; ++type) {
-        for (int slope = 2; slope <= 7; ++slope)
-            QTest::addRow("%s %d", types[type], slope) << type << slope << rows.at(type * 6 + slope - 2);
-    }
-    QTest::newRow("6 dB/Oct, even of an unknown type") << 9 << 1 << QVector<double>{0.27, 0.89};
+    // dB an octave inside the pass band, at the corner and an octave into the stop band.
+    QTest::addColumn<QVector<double>>("response");
+    QTest::newRow("Linkwitz-Riley 12 dB/Oct") << 0 << 2 << QVector<double>{-2.273, -5.986, -14.315};
+    QTest::newRow("Linkwitz-Riley 18 dB/Oct") << 0 << 3 << QVector<double>{-1.929, -5.856, -19.991};
+    QTest::newRow("Linkwitz-Riley 24 dB/Oct") << 0 << 4 << QVector<double>{-0.824, -6.288, -24.906};
+    QTest::newRow("Linkwitz-Riley 30 dB/Oct") << 0 << 5 << QVector<double>{-0.622, -5.688, -30.725};
+    QTest::newRow("Linkwitz-Riley 36 dB/Oct") << 0 << 6 << QVector<double>{-0.360, -5.967, -36.483};
+    QTest::newRow("Linkwitz-Riley 48 dB/Oct") << 0 << 7 << QVector<double>{-0.180, -6.296, -51.355};
+    QTest::newRow("Butterworth 12 dB/Oct") << 1 << 2 << QVector<double>{-0.618, -3.066, -12.659};
+    QTest::newRow("Butterworth 18 dB/Oct") << 1 << 3 << QVector<double>{-0.190, -3.056, -18.252};
+    QTest::newRow("Butterworth 24 dB/Oct") << 1 << 4 << QVector<double>{0.011, -2.955, -24.071};
+    QTest::newRow("Butterworth 30 dB/Oct") << 1 << 5 << QVector<double>{-0.009, -3.001, -30.112};
+    QTest::newRow("Butterworth 36 dB/Oct") << 1 << 6 << QVector<double>{-0.041, -3.200, -36.164};
+    QTest::newRow("Butterworth 48 dB/Oct") << 1 << 7 << QVector<double>{-0.220, -3.259, -51.395};
+    QTest::newRow("Bessel 12 dB/Oct") << 2 << 2 << QVector<double>{-0.861, -3.023, -9.891};
+    QTest::newRow("Bessel 18 dB/Oct") << 2 << 3 << QVector<double>{-0.468, -3.056, -12.509};
+    QTest::newRow("Bessel 24 dB/Oct") << 2 << 4 << QVector<double>{-0.700, -3.049, -12.742};
+    QTest::newRow("Bessel 30 dB/Oct") << 2 << 5 << QVector<double>{-0.312, -2.654, -15.363};
+    QTest::newRow("Bessel 36 dB/Oct") << 2 << 6 << QVector<double>{-0.673, -3.223, -15.724};
+    QTest::newRow("Bessel 48 dB/Oct") << 2 << 7 << QVector<double>{-0.789, -3.675, -15.841};
+    QTest::newRow("6 dB/Oct, even of an unknown type") << 9 << 1 << QVector<double>{-1.362, -3.096, -7.382};
 }
 
-void tst_CurveResponse::sectionTablesHoldTheirRowsForEveryTypeAndSlope()
+void tst_CurveResponse::everyTypeAndSlopeHasItsMeasuredResponse()
 {
     QFETCH(int, type);
     QFETCH(int, slope);
-    QFETCH(QVector<double>, row);
+    QFETCH(QVector<double>, response);
+    CurveResponse::Channel channel = flatChannel(0);
+    channel.hpFreq = 1000;
+    channel.lpFreq = 1000;
+    const double highPassFreqs[] = {2000, 1000, 500};
+    const double lowPassFreqs[] = {500, 1000, 2000};
     for (int filter : {0, 1}) {
         const CurveResponse::Sections sections = CurveResponse::filterSections(filter, 1000, type, slope, 20000);
-        for (int index = 0; index < CurveResponse::SectionCount; ++index)
-            QCOMPARE(sections[index], index < row.size() ? row.at(index) : 0.0);
+        for (int point = 0; point < 3; ++point) {
+            const double dB = filter == 0
+                ? CurveResponse::crossoverDb(highPassFreqs[point], channel, sections, CurveResponse::Sections{})
+                : CurveResponse::crossoverDb(lowPassFreqs[point], channel, CurveResponse::Sections{}, sections);
+            QVERIFY2(qAbs(dB - response.at(point)) < 0.001,
+                     qPrintable(QString("filter %1, point %2: %3").arg(filter).arg(point).arg(dB, 0, 'f', 4)));
+        }
     }
 }
 
@@ -350,6 +361,42 @@ void tst_CurveResponse::samplesPutEveryFrequencyWhereTheAxisSays()
         }
         QVERIFY(qAbs(samples.at(index).x() - axis.x(freq)) < 1e-9);
         QVERIFY2(qAbs(samples.at(index).y() - axis.y(dB)) < 1e-7, qPrintable(QString::number(freq)));
+    }
+}
+
+void tst_CurveResponse::keptSamplesAreTheFreshOnesToTheBit()
+{
+    CurveResponse::Channel channel = flatChannel(BandCount);
+    for (int band = 0; band < BandCount; ++band)
+        channel.bands[band] = {double(AllData::geqFrequencies[band]), (band * 7 % 25 - 12) * 0.5, qOfIndex(band * 9)};
+    channel.hpFreq = 80;
+    channel.hpType = 1;
+    channel.hpSlope = 4;
+    channel.lpFreq = 12000;
+    channel.lpSlope = 7;
+    int maxFreq = 20000;
+    using Change = std::function<void(CurveResponse::Channel &, int &)>;
+    const QVector<QPair<const char *, Change>> changes = {
+        {"an empty cache", [](CurveResponse::Channel &, int &) {}},
+        {"a fader step", [](CurveResponse::Channel &c, int &) { c.bands[15].gain += 0.1; }},
+        {"the same values again", [](CurveResponse::Channel &, int &) {}},
+        {"a Q", [](CurveResponse::Channel &c, int &) { c.bands[3].q = 7.5; }},
+        {"a high shelf", [](CurveResponse::Channel &c, int &) { c.bands[30].freq = 16000; c.lastBandType = 127; }},
+        {"the high-pass corner", [](CurveResponse::Channel &c, int &) { c.hpFreq = 120; }},
+        {"the low-pass type and slope", [](CurveResponse::Channel &c, int &) { c.lpType = 2; c.lpSlope = 3; }},
+        {"fewer bands", [](CurveResponse::Channel &c, int &) { c.bandCount = 7; }},
+        {"every band again", [](CurveResponse::Channel &c, int &) { c.bandCount = BandCount; }},
+        {"the 40 kHz axis", [](CurveResponse::Channel &, int &m) { m = 40000; }},
+        {"another channel", [](CurveResponse::Channel &c, int &) { c = flatChannel(BandCount); }},
+    };
+    CurveResponse::SampleCache cache;
+    for (const auto &change : changes) {
+        change.second(channel, maxFreq);
+        const CurveResponse::Geometry geometry = CurveResponse::geometry(QSize(800, 300), maxFreq);
+        const auto highPass = CurveResponse::filterSections(0, channel.hpFreq, channel.hpType, channel.hpSlope, maxFreq);
+        const auto lowPass = CurveResponse::filterSections(1, channel.lpFreq, channel.lpType, channel.lpSlope, maxFreq);
+        const QVector<QPointF> fresh = CurveResponse::samples(channel, highPass, lowPass, geometry);
+        QVERIFY2(sameBits(CurveResponse::samples(channel, highPass, lowPass, geometry, cache), fresh), change.first);
     }
 }
 
