@@ -253,15 +253,15 @@ void MainWindow::createMenuBar()
 
 void MainWindow::connectSignals()
 {
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigSwitchWid, this, &MainWindow::onSwitchWid);
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigOutPut, this, qOverload<int>(&MainWindow::onOutPut));
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::sigSwitchFocus, this, &MainWindow::onSwitchFocus_CH);
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::SigLinkData, this, &MainWindow::onLinkData);
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         connect(getCHnumWidObj(ch), &ChannelWindows::sigSenderData, this, &MainWindow::SenderData);
     connect(advancedWindows, &AdvancedWindows::sigSenderData, this, &MainWindow::SenderData);
     connect(remixedWindows, &RemixedWindows::sigSenderData, this, &MainWindow::SenderData);
@@ -325,11 +325,11 @@ void MainWindow::setupModel()
         ui->widget_EQ_View->setMaxFreq(model.maxFrequency);
         channelCount = model.channels;
     }
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->setVisible(ch < channelCount);
     for (ChannelRecord &record : channelData)
         AllData::setRecordDefaults(record);
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->initCH(ch);
     ui->comboBox_DelayT->setCurrentIndex(delayUnit);
     onOutPut();
@@ -354,7 +354,7 @@ void MainWindow::createBandRouting()
 
     curveButtonGroup = new QButtonGroup;
     curveButtonGroup->setExclusive(false);
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         curveButtonGroup->addButton(getButton_EqCurve_Obj(ch), ch);
     connect(curveButtonGroup, &QButtonGroup::idClicked, this, &MainWindow::all_Switch_Curve_slot);
 }
@@ -438,7 +438,7 @@ void MainWindow::sizeIconsAndStrips()
     // Twelve strips fill the visible strip area.
     const int stripWidth = ui->scrollArea_CH->width() / 12 - 3;
     const int curveButtonHeight = ui->scrollArea_OUT->height() / 12;
-    for (int ch = 0; ch < channelCount && ch < OutputCount; ++ch) {
+    for (int ch = 0; ch < channelCount && ch < Protocol::OutputCount; ++ch) {
         getCHnumWidObj(ch)->setFixedWidth(stripWidth);
         getButton_EqCurve_Obj(ch)->setFixedHeight(curveButtonHeight);
         showCurveButton(ch);

@@ -9,7 +9,7 @@
 namespace {
 
 constexpr int MasterVolumeMax = 66;
-constexpr int LastStrip = OutputCount - 1;
+constexpr int LastStrip = Protocol::OutputCount - 1;
 
 constexpr char ActiveButtonStyle[] =
     "QToolButton{    border: 1px solid rgb(0, 0,0);    color: rgb(250, 250, 250);    background-color: "
@@ -30,7 +30,7 @@ QString MainWindow::activeButtonStyle()
 
 void MainWindow::init(int CH)
 {
-    if (!isOutput(CH)) {
+    if (!Protocol::isOutput(CH)) {
         DEBUG_POS << "MainWindow::init Error:" << CH;
         return;
     }
@@ -56,7 +56,7 @@ void MainWindow::init(int CH)
 
 void MainWindow::initCH(int CH)
 {
-    if (!isOutput(CH)) {
+    if (!Protocol::isOutput(CH)) {
         DEBUG_POS << "MainWindow::initCH Error:" << CH;
         return;
     }
@@ -65,7 +65,7 @@ void MainWindow::initCH(int CH)
 
 void MainWindow::SetStyleCH(int ch, bool selected)
 {
-    if (!isOutput(ch)) {
+    if (!Protocol::isOutput(ch)) {
         DEBUG_POS << "MainWindow::SetStyleCH Error:" << ch;
         return;
     }
@@ -87,7 +87,7 @@ void MainWindow::markLinkedPartner(int CH)
 
 void MainWindow::onSwitchWid(int CH)
 {
-    if (!isOutput(CH)) {
+    if (!Protocol::isOutput(CH)) {
         DEBUG_POS << "MainWindow::onSwitchWid Error:" << CH;
         return;
     }
@@ -134,13 +134,13 @@ bool MainWindow::unmuteMaster()
 
 void MainWindow::sendMasterLevel()
 {
-    SenderData(0, NoReply, Command::Channel, ChannelField::Level, MasterChannel, masterVolume() * 10);
+    SenderData(0, Protocol::NoReply, Command::Channel, ChannelField::Level, MasterChannel, masterVolume() * 10);
 }
 
 void MainWindow::sendMasterMute()
 {
     // Bits 5-0 stay 0: the master has no speaker position.
-    SenderData(0, NoReply, Command::Channel, ChannelField::Mute, MasterChannel,
+    SenderData(0, Protocol::NoReply, Command::Channel, ChannelField::Mute, MasterChannel,
                channelData[MasterChannel].mute != 0 ? 1 << MuteShift : 0);
 }
 

@@ -89,7 +89,7 @@ void MainWindow::drawFilter(int side)
 
 void MainWindow::sendCrossover(int subCommand, int value, int extra)
 {
-    SenderData(0, NoReply, Command::Channel, subCommand, currentCH, value, extra);
+    SenderData(0, Protocol::NoReply, Command::Channel, subCommand, currentCH, value, extra);
 }
 
 void MainWindow::chooseSlope(int side, int index)

@@ -221,7 +221,7 @@ void MainWindow::showBandInView(int band)
 
 void MainWindow::sendBand(int band, int subCommand)
 {
-    SenderData(0, NoReply, Command::Band, subCommand, currentCH, band);
+    SenderData(0, Protocol::NoReply, Command::Band, subCommand, currentCH, band);
 }
 
 void MainWindow::finishBandChange(int band, DLineEdit *edit, bool send, int subCommand)
@@ -406,7 +406,7 @@ void MainWindow::onEQDataChange(int num, int F, int Q, int G)
     if (band)
         sendBand(num, BandField::All);
     else if (handle)
-        SenderData(0, NoReply, Command::Channel, corner, currentCH, F / 256, F % 256);
+        SenderData(0, Protocol::NoReply, Command::Channel, corner, currentCH, F / 256, F % 256);
 }
 
 void MainWindow::showDraggedCorner(bool highPass, int F)
@@ -445,7 +445,7 @@ void MainWindow::on_toolButton_PEQ_GEQ_clicked()
     // Only the second button, OK, goes on; Return answers with the first.
     if (tipDialog->exec() != 1)
         return;
-    SenderData(0, NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
+    SenderData(0, Protocol::NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
     if (mode == 0 || mode == 1)
         record.eqMode = 1 - mode;
     const int partner = linkedPartner(currentCH);
@@ -454,7 +454,7 @@ void MainWindow::on_toolButton_PEQ_GEQ_clicked()
     setBandDefaults(currentCH);
     init(currentCH);
     if (record.eqMode == 0 || record.eqMode == 1)
-        SenderData(0, NoReply, Command::EqState, EqField::Mode, currentCH, record.eqMode);
+        SenderData(0, Protocol::NoReply, Command::EqState, EqField::Mode, currentCH, record.eqMode);
 }
 
 void MainWindow::on_toolButton_PEQ_Reset_clicked()
@@ -464,7 +464,7 @@ void MainWindow::on_toolButton_PEQ_Reset_clicked()
         return;
     setBandDefaults(currentCH);
     init(currentCH);
-    SenderData(0, NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
+    SenderData(0, Protocol::NoReply, Command::EqState, EqField::State, currentCH, EqBypass::Reset);
 }
 
 bool MainWindow::acceptRecoverClick(const QTime &now)

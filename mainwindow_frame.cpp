@@ -93,7 +93,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
         const QScreen *screen = QGuiApplication::primaryScreen();
         move(normalPosition(size(), screen->geometry(), screen->availableGeometry()));
     }
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->SetMaxStyle(isMaxWindow);
     QMainWindow::resizeEvent(event);
 }

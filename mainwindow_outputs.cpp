@@ -50,7 +50,7 @@ struct PositionDefaults
 };
 
 // By position code.
-const PositionDefaults positionDefaults[LastPosition + 1] = {
+const PositionDefaults positionDefaults[Protocol::LastPosition + 1] = {
     {20, 20000, NoGroup},  {3400, 20000, Left1},  {600, 1900, Left1},    {70, 320, Left1},
     {600, 20000, Left1},   {70, 1900, Left1},     {70, 20000, Left1},    {3400, 20000, Right1},
     {600, 1900, Right1},   {70, 320, Right1},     {600, 20000, Right1},  {70, 1900, Right1},
@@ -102,7 +102,7 @@ const OutputMessages outputMessages[LanguageCount] = {
 
 int shownOutputs()
 {
-    return qMin(channelCount, OutputCount);
+    return qMin(channelCount, Protocol::OutputCount);
 }
 
 // The item of a source code among the first `items` items; -1 when none shows it.
@@ -117,13 +117,13 @@ int sourceItem(int code, int items)
 
 void MainWindow::initRemix(int ch)
 {
-    if (!isOutput(ch)) {
+    if (!Protocol::isOutput(ch)) {
         DEBUG_POS << "MainWindow::initRemix Error:" << ch;
         return;
     }
     ChannelRecord &record = channelData[ch];
     std::fill(std::begin(record.mix), std::end(record.mix), uint8_t(0));
-    if (record.position > LastPosition)
+    if (record.position > Protocol::LastPosition)
         return;
     const MixerLevels &levels = mixerLevels[positionDefaults[record.position].group];
     for (int input : levels.inputs)
@@ -132,13 +132,13 @@ void MainWindow::initRemix(int ch)
 
 void MainWindow::initCrossover(int ch)
 {
-    if (!isOutput(ch)) {
+    if (!Protocol::isOutput(ch)) {
         DEBUG_POS << "MainWindow::initCrossover Error:" << ch;
         return;
     }
     CurveBlock &curve = channelData[ch].curve;
     const int position = channelData[ch].position;
-    if (position <= LastPosition) {
+    if (position <= Protocol::LastPosition) {
         curve.hpFreq = positionDefaults[position].highPass;
         curve.lpFreq = positionDefaults[position].lowPass;
         curve.hpSlope = curve.lpSlope = curve.hpType = curve.lpType = DefaultFilterIndex;
@@ -169,7 +169,7 @@ void MainWindow::onOutPut()
 
 void MainWindow::onLinkData(int CTL, int CH)
 {
-    if (!isOutput(CH)) {
+    if (!Protocol::isOutput(CH)) {
         DEBUG_POS << "MainWindow::onLinkData Error:" << CH;
         return;
     }
@@ -183,7 +183,7 @@ void MainWindow::onSelectChang(int)
 
 void MainWindow::sendDeviceSetting(int subCommand, int value)
 {
-    SenderData(0, NoReply, Command::DeviceSetting, subCommand, -1, value);
+    SenderData(0, Protocol::NoReply, Command::DeviceSetting, subCommand, -1, value);
 }
 
 void MainWindow::switchLinkOff()
@@ -201,7 +201,7 @@ void MainWindow::on_toolButton_ReOutPut_clicked()
                       currentText(resetTexts, &ResetTexts::defaults), currentText(resetTexts, &ResetTexts::cancel));
     const int answer = tipDialog->exec();
     if (answer == 0 || answer == 1) {
-        for (int ch = 0; ch < OutputCount; ++ch)
+        for (int ch = 0; ch < Protocol::OutputCount; ++ch)
             channelData[ch].position = uint8_t(answer == 0 || ch >= DefaultPositionCount ? 0 : DefaultPositions[ch]);
         onOutPut();
         sendDeviceSetting(SettingField::OutputPreset, answer == 0 ? OutputPreset::Cleared : OutputPreset::Default);
@@ -282,7 +282,7 @@ void MainWindow::on_comboBox_DelayT_currentIndexChanged(int index)
 {
     delayUnit = index;
     // Hidden strips too: a model with more channels shows them later.
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->setDelayUnit();
 }
 
@@ -291,7 +291,7 @@ void MainWindow::on_comboBox_Main_Sound_currentIndexChanged(int index)
     if (index >= 0 && index < MainSourceItems)
         mainSource = SourceCodes[index];
     setMain_Sound(mainSource);
-    SenderData(0, NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Main);
+    SenderData(0, Protocol::NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Main);
 }
 
 void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
@@ -299,7 +299,7 @@ void MainWindow::on_comboBox_Mix_Sound_currentIndexChanged(int index)
     if (index >= 0 && index < int(std::size(SourceCodes)))
         mixSource = SourceCodes[index];
     setMix_Sound(mixSource);
-    SenderData(0, NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Mix);
+    SenderData(0, Protocol::NoReply, Command::Routing, RoutingField::Sources, -1, SourceChoice::Mix);
 }
 
 void MainWindow::setMain_Sound(int num)

@@ -77,7 +77,7 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
         return;
     loadPhases.requested(DataType);
     const QByteArray frame = AllData::buildFrame(SID, CTL, CH, num1, num2, num3);
-    if (RID == NoReply)
+    if (RID == Protocol::NoReply)
         emit CommunicationWriteIO(frame);
     else
         emit CommunicationWrite(AllData::replyKey(RID), frame);

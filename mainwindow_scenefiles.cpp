@@ -156,7 +156,7 @@ void MainWindow::loadSceneFile(bool allScenes)
     currentScene = NoScene;
     heartbeatTimer->stop();
     emit sigsetTime(1, 1);
-    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().beginMarker);
+    SenderData(0, Protocol::NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().beginMarker);
     const int serial = sceneTransfer.transferSerial();
     AllData::waitMs(BeginSettleMs);
     // A link lost meanwhile has ended the transfer.
@@ -257,7 +257,7 @@ void MainWindow::finishSceneSave(const QByteArray &file)
 void MainWindow::finishSceneLoad()
 {
     emit sigsetTime(10, 100);
-    SenderData(0, NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().endMarker);
+    SenderData(0, Protocol::NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().endMarker);
     progressValue = LoadShare;
     progressLimit = LoadShare;
     const int serial = sceneTransfer.transferSerial();

@@ -56,7 +56,7 @@ void MainWindow::onLoadMode(int num)
 {
     setEnabled(false);
     const QString text = textOf(&SceneTexts::loading);
-    SenderData(0, NoReply, Command::Scene, SceneAction::Recall, -1, num);
+    SenderData(0, Protocol::NoReply, Command::Scene, SceneAction::Recall, -1, num);
     currentScene = num;
     AllData::waitMs(RecallSettleMs);
     // A link lost meanwhile has nothing left to reload.
@@ -76,7 +76,7 @@ void MainWindow::onSaveMode(int num, const QString &name)
 {
     setEnabled(false);
     if (!name.isEmpty())
-        SenderData(0, NoReply, Command::SceneName, -1, -1, num);
+        SenderData(0, Protocol::NoReply, Command::SceneName, -1, -1, num);
     currentScene = num;
     SetScene(num);
     SenderData(0, Reply::Progress, Command::Scene, SceneAction::Store, -1, num);
@@ -87,7 +87,7 @@ void MainWindow::onSaveMode(int num, const QString &name)
 void MainWindow::onDeleteMode(int num)
 {
     setEnabled(false);
-    SenderData(0, NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
+    SenderData(0, Protocol::NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
     runSceneWait(textOf(&SceneTexts::deleting));
 }
 

@@ -19,7 +19,7 @@
 namespace {
 
 // The colour that marks each output's curve.
-const char *const CurveColours[OutputCount] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
+const char *const CurveColours[Protocol::OutputCount] = {"211,28,74",   "59,163,73",  "232,207,29", "223,121,49",
                                       "133,32,166",  "66,195,226", "218,50,212", "175,219,67",
                                       "228,172,195", "66,141,135", "143,92,40",  "233,229,185",
                                       "128,0,0",     "157,234,178", "118,120,7", "0,0,117"};
@@ -86,7 +86,7 @@ void MainWindow::setTextUI()
         setFixedTexts();
         setRecoverText();
     }
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->setTextUI();
     showConnectButton(communication::CommunicationThread::isConnected);
 }
@@ -222,7 +222,7 @@ void MainWindow::initFont()
     for (QWidget *widget : titleArea)
         widget->setFont(font);
 
-    for (int ch = 0; ch < OutputCount; ++ch)
+    for (int ch = 0; ch < Protocol::OutputCount; ++ch)
         getCHnumWidObj(ch)->setFontUI();
 }
 
@@ -258,5 +258,5 @@ QList<QWidget *> MainWindow::fontedWidgets() const
 
 QString MainWindow::getColor(int CH)
 {
-    return QString::fromLatin1(isOutput(CH) ? CurveColours[CH] : NoCurveColour);
+    return QString::fromLatin1(Protocol::isOutput(CH) ? CurveColours[CH] : NoCurveColour);
 }

@@ -138,7 +138,7 @@ void AdvancedWindows::setTexts()
 // The model already holds the new value: the frame is built from the signal at once.
 void AdvancedWindows::sendSetting(int subCommand, int value)
 {
-    emit sigSenderData(0, NoReply, Command::DeviceSetting, subCommand, NoChannel, value, NotGiven, NotGiven);
+    emit sigSenderData(0, Protocol::NoReply, Command::DeviceSetting, subCommand, NoChannel, value, NotGiven, NotGiven);
 }
 
 void AdvancedWindows::onValueDec(int, int value, bool stepped)

@@ -401,7 +401,7 @@ int ChannelWindows::clampDelay(int requested)
 
 void ChannelWindows::sendChannelSetting(int subCommand, int value, int extra)
 {
-    emit sigSenderData(0, NoReply, Command::Channel, subCommand, channelIndex, value, extra, Unchanged);
+    emit sigSenderData(0, Protocol::NoReply, Command::Channel, subCommand, channelIndex, value, extra, Protocol::Unchanged);
 }
 
 void ChannelWindows::applyLevel(int requested)
@@ -561,7 +561,7 @@ void ChannelWindows::on_toolButton_Sync_clicked()
     record().sync = record().sync ? 0 : 1;
     showSync();
     Sync_MaxMin();
-    emit sigSenderData(0, NoReply, Command::Sync, SyncField::Member, channelIndex, record().sync, Unchanged, Unchanged);
+    emit sigSenderData(0, Protocol::NoReply, Command::Sync, SyncField::Member, channelIndex, record().sync, Protocol::Unchanged, Protocol::Unchanged);
 }
 
 void ChannelWindows::Sync_MaxMin()
@@ -570,7 +570,7 @@ void ChannelWindows::Sync_MaxMin()
     int levelLow = std::numeric_limits<int>::max();
     int delayHigh = levelHigh;
     int delayLow = levelLow;
-    for (int channel = 0; channel < OutputCount; ++channel) {
+    for (int channel = 0; channel < Protocol::OutputCount; ++channel) {
         const ChannelRecord &member = channelData[channel];
         if (!member.sync)
             continue;
@@ -579,7 +579,7 @@ void ChannelWindows::Sync_MaxMin()
         delayHigh = qMax(delayHigh, int(member.delay));
         delayLow = qMin(delayLow, int(member.delay));
     }
-    for (int channel = 0; channel < OutputCount; ++channel) {
+    for (int channel = 0; channel < Protocol::OutputCount; ++channel) {
         ChannelRecord &bounded = channelData[channel];
         if (bounded.sync) {
             bounded.levelMax = bounded.level + LevelTop - levelHigh;
@@ -627,7 +627,7 @@ QList<int> ChannelWindows::otherMembers() const
     QList<int> members;
     if (!isSyncMember())
         return members;
-    for (int channel = 0; channel < OutputCount; ++channel) {
+    for (int channel = 0; channel < Protocol::OutputCount; ++channel) {
         if (channel != channelIndex && channelData[channel].sync)
             members << channel;
     }
@@ -645,7 +645,7 @@ void ChannelWindows::invertOtherMembers(uint8_t ChannelRecord::*field, int part)
 
 void ChannelWindows::initCH(int channel)
 {
-    if (channel < 0 || channel >= OutputCount) {
+    if (channel < 0 || channel >= Protocol::OutputCount) {
         DEBUG_POS << "ChannelWindows::initCH Error:" << channel;
         return;
     }
@@ -818,11 +818,11 @@ void ChannelWindows::sizeMuteIcon()
 void ChannelWindows::SetOutMenu(int channel)
 {
     SetOutText(0);
-    for (int code = 1; code <= LastPosition; ++code) {
+    for (int code = 1; code <= Protocol::LastPosition; ++code) {
         SetOutClick(code, false);
         SetOutEnabled(code, 100, true);
     }
-    const int shown = qMin(channelCount, OutputCount);
+    const int shown = qMin(channelCount, Protocol::OutputCount);
     for (int other = 0; other < shown; ++other) {
         const int code = channelData[other].position;
         if (code == 0)
@@ -849,7 +849,7 @@ void ChannelWindows::SetOutText(int code)
 
 void ChannelWindows::SetOutClick(int code, bool on)
 {
-    if (code < 1 || code > LastPosition) {
+    if (code < 1 || code > Protocol::LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutClick Error:" << code;
         return;
     }
@@ -860,7 +860,7 @@ void ChannelWindows::SetOutEnabled(int code, int, bool on)
 {
     if (code == 0)
         return;
-    if (code < 0 || code > LastPosition) {
+    if (code < 0 || code > Protocol::LastPosition) {
         DEBUG_POS << "ChannelWindows::SetOutEnabled Error:" << code;
         return;
     }
@@ -879,8 +879,8 @@ void ChannelWindows::chooseDesignation(int code)
 {
     record().position = uint8_t(code);
     emit SigOutPut(channelIndex);
-    emit sigSenderData(0, NoReply, Command::Channel, ChannelField::Position, channelIndex, code | KeepMute, Unchanged,
-                       Unchanged);
+    emit sigSenderData(0, Protocol::NoReply, Command::Channel, ChannelField::Position, channelIndex, code | KeepMute, Protocol::Unchanged,
+                       Protocol::Unchanged);
 }
 
 void ChannelWindows::onNullOutPut() { chooseDesignation(0); }

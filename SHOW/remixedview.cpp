@@ -247,5 +247,5 @@ uint8_t &RemixedView::mixLevel(int input)
 void RemixedView::sendLevel(int input)
 {
     const int subCommand = input < HighLevelInputCount ? RoutingField::FirstInputs : RoutingField::OtherInputs;
-    emit sigSenderData(0, NoReply, Command::Routing, subCommand, channel, input, Unused, Unused);
+    emit sigSenderData(0, Protocol::NoReply, Command::Routing, subCommand, channel, input, Unused, Unused);
 }

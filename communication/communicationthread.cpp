@@ -20,7 +20,7 @@ QList<QByteArray> CommunicationThread::IOWriteList;
 namespace {
 
 // The heartbeat's head, length and command: it goes out every two seconds and is not logged.
-const QByteArray PollStart = QByteArray(CommandHead, HeadBytes) + char(2) + char(Command::Heartbeat);
+const QByteArray PollStart = QByteArray(Protocol::CommandHead, Protocol::HeadBytes) + char(2) + char(Command::Heartbeat);
 
 constexpr int UsbReadPeriodMs = 10;
 constexpr int SerialReadPeriodMs = 20;
@@ -306,7 +306,7 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
         if (index < firstField) {
             if (a != b)
                 return false;
-        } else if ((a == Unchanged) != (b == Unchanged)) {
+        } else if ((a == Protocol::Unchanged) != (b == Protocol::Unchanged)) {
             return false;
         }
     }
@@ -315,7 +315,7 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
     if ((command == Command::Channel || command == Command::ChannelAlso) && size - 1 > MuteOrPosition) {
         const quint8 a = byteAt(queued, MuteOrPosition);
         const quint8 b = byteAt(incoming, MuteOrPosition);
-        if (a != Unchanged && ((a & KeepMute) == KeepMute) != ((b & KeepMute) == KeepMute))
+        if (a != Protocol::Unchanged && ((a & KeepMute) == KeepMute) != ((b & KeepMute) == KeepMute))
             return false;
     }
     return true;

@@ -22,7 +22,7 @@ void startModel()
     for (ChannelRecord &record : channelData)
         AllData::setRecordDefaults(record);
     modelIndex = 2;
-    channelCount = OutputCount;
+    channelCount = Protocol::OutputCount;
 }
 
 DecodedReply decode(const QByteArray &payload)
@@ -37,7 +37,7 @@ DecodedReply decode(const QByteArray &payload)
 void checkModel()
 {
     for (const ChannelRecord &record : channelData) {
-        if (record.position > LastPosition)
+        if (record.position > Protocol::LastPosition)
             FuzzSession::fail("a position code past the last");
         if (record.mute > 1)
             FuzzSession::fail("a mute other than 0 or 1");

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int readSize = 1 + data[0] % ReportSize;
     const QByteArray stream = FuzzSession::bytes(data + HeaderBytes, size - HeaderBytes);
-    const QByteArray head(ReplyHead, HeadBytes);
+    const QByteArray head(Protocol::ReplyHead, Protocol::HeadBytes);
 
     // A reader of its own per input: nothing of the one before is left in its buffer.
     ReplyFrameReader reader;

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr char UnchangedByte = char(Unchanged);
+constexpr char UnchangedByte = char(Protocol::Unchanged);
 constexpr int SceneNameBytes = 14;
 
 char low8(int value)
@@ -236,7 +236,7 @@ QByteArray frameBody(int command, int subCommand, int channel, int value, int ex
     switch (command) {
     case Command::Channel:
     case Command::ChannelAlso:
-        body.append(channel == MasterChannel ? char(AllChannels) : low8(channel));
+        body.append(channel == MasterChannel ? char(Protocol::AllChannels) : low8(channel));
         appendChannelFields(body, subCommand, value, extra);
         break;
     case Command::Routing:
@@ -316,7 +316,7 @@ QByteArray AllData::buildFrame(int command, int subCommand, int channel, int val
 
 QByteArray AllData::replyKey(int replyId)
 {
-    QByteArray key(ReplyHead, HeadBytes);
+    QByteArray key(Protocol::ReplyHead, Protocol::HeadBytes);
     key.append(low8(replyId));
     return key;
 }

@@ -5,7 +5,7 @@
 
 int Payload::byte(int index) const
 {
-    return index >= 0 && index < m_bytes.size() ? quint8(m_bytes.at(index)) : Unchanged;
+    return index >= 0 && index < m_bytes.size() ? quint8(m_bytes.at(index)) : Protocol::Unchanged;
 }
 
 int Payload::word(int first) const
@@ -15,7 +15,7 @@ int Payload::word(int first) const
 
 bool Payload::isSet(int index) const
 {
-    return byte(index) != Unchanged;
+    return byte(index) != Protocol::Unchanged;
 }
 
 bool Payload::wordSet(int first) const

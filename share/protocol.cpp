@@ -7,8 +7,8 @@ QByteArray commandFrame(const QByteArray &body)
     for (char byte : body)
         sum += quint8(byte);
     QByteArray frame;
-    frame.reserve(HeadBytes + body.size() + 2);
-    frame.append(CommandHead, HeadBytes);
+    frame.reserve(Protocol::HeadBytes + body.size() + 2);
+    frame.append(Protocol::CommandHead, Protocol::HeadBytes);
     frame.append(length);
     frame.append(body);
     frame.append(char(sum));

@@ -6,6 +6,8 @@
 // The words of the device protocol. Frames carry them as bytes; the code says them by these
 // names, so one search finds every use of a command, a reply or a code.
 
+namespace Protocol {
+
 // A field byte that leaves its setting as it is, in a command body and in a reply.
 constexpr int Unchanged = 0xFF;
 // The reply id of a request that awaits no reply.
@@ -27,6 +29,8 @@ inline bool isOutput(int channel)
 constexpr char CommandHead[] = "\xAA\xA8";
 constexpr char ReplyHead[] = "\x55\xA8";
 constexpr int HeadBytes = 2;
+
+} // namespace Protocol
 
 // The frame of a body; a body of 256 bytes or more gets the low 8 bits of its length.
 QByteArray commandFrame(const QByteArray &body);

@@ -20,7 +20,7 @@ constexpr int OtherInputCount = int(std::size(OtherInputs));
 // A channel byte that names a record, or Unchanged for none where the reply allows it.
 bool knownChannel(int channel, bool noneAllowed)
 {
-    return isRecord(channel) || (noneAllowed && channel == Unchanged) || Payload::refuse(channel);
+    return isRecord(channel) || (noneAllowed && channel == Protocol::Unchanged) || Payload::refuse(channel);
 }
 
 // The device's texts end at their first zero byte.
@@ -82,12 +82,12 @@ bool mixGroupFits(const Payload &reply)
     if (!reply.holds(ReplyLength::MixGroupHead))
         return false;
     const int channel = reply.byte(2);
-    if (channel != AllChannels && !knownChannel(channel, true))
+    if (channel != Protocol::AllChannels && !knownChannel(channel, true))
         return false;
     if (reply.byte(1) == RoutingGroup::FirstInputs)
         return reply.holds(ReplyLength::FirstMixGroup);
     return reply.holds(ReplyLength::MixGroupHead
-                       + ReplyLength::OtherMixGroup * (channel == AllChannels ? channelCount : 1));
+                       + ReplyLength::OtherMixGroup * (channel == Protocol::AllChannels ? channelCount : 1));
 }
 
 void storeMixLevels(ChannelRecord &record, const Payload &reply, int first, const int *inputs, int count)
@@ -102,10 +102,10 @@ void storeMixGroup(const Payload &reply)
     const int *inputs = firstInputs ? FirstInputs : OtherInputs;
     const int count = firstInputs ? FirstInputCount : OtherInputCount;
     const int channel = reply.byte(2);
-    if (channel == Unchanged)
+    if (channel == Protocol::Unchanged)
         return;
     const int first = ReplyLength::MixGroupHead;
-    if (channel != AllChannels) {
+    if (channel != Protocol::AllChannels) {
         storeMixLevels(channelData[channel], reply, first, inputs, count);
         return;
     }
@@ -126,10 +126,10 @@ void storeMasterLevel(const Payload &reply, DecodedReply &decoded)
 {
     const int high = reply.byte(2);
     const int low = reply.byte(3);
-    if (high == Unchanged)
+    if (high == Protocol::Unchanged)
         return;
     int &volume = channelData[MasterChannel].level;
-    if (low == Unchanged) {
+    if (low == Protocol::Unchanged) {
         volume = high;
         return;
     }
@@ -144,14 +144,14 @@ DecodedReply channelBlock(const Payload &reply)
     if (!reply.holds(ReplyLength::ChannelBlock))
         return {};
     const int channel = reply.byte(1);
-    const bool master = channel == MasterChannel || channel == AllChannels;
-    if (!master && !isOutput(channel) && channel != Unchanged) {
+    const bool master = channel == MasterChannel || channel == Protocol::AllChannels;
+    if (!master && !Protocol::isOutput(channel) && channel != Protocol::Unchanged) {
         Payload::refuse(channel);
         return {};
     }
     DecodedReply decoded;
     decoded.counted = DecodedReply::ChannelBlock;
-    const int ch = master ? MasterChannel : channel == Unchanged ? 0 : channel;
+    const int ch = master ? MasterChannel : channel == Protocol::Unchanged ? 0 : channel;
     ChannelRecord &record = channelData[ch];
 
     // An output's level travels as two digit bytes, not as a word: either one FF leaves it.
@@ -172,14 +172,14 @@ DecodedReply channelBlock(const Payload &reply)
     storeUnlessUnchanged(record.phase, reply, 14);
 
     const int muteAndPosition = reply.byte(15);
-    if (muteAndPosition == Unchanged)
+    if (muteAndPosition == Protocol::Unchanged)
         return decoded;
     // Mute bits 2 and 3 leave the mute as it is.
     const int mute = muteAndPosition >> MuteShift;
     if (mute < 2)
         record.mute = uint8_t(mute);
     const int position = muteAndPosition & KeepPosition;
-    if (position <= LastPosition)
+    if (position <= Protocol::LastPosition)
         record.position = uint8_t(position);
     decoded.shown |= DecodedReply::Mute;
     decoded.channel = ch;
@@ -218,7 +218,7 @@ DecodedReply bands(const Payload &reply)
         return {};
     DecodedReply decoded;
     decoded.counted = DecodedReply::Band;
-    if (channel == Unchanged)
+    if (channel == Protocol::Unchanged)
         return decoded;
     CurveBlock &curve = curveOf(channel);
     for (int i = 0; i < range.count; ++i) {
@@ -248,7 +248,7 @@ DecodedReply eqState(const Payload &reply)
     if (!reply.holds(ReplyLength::EqState))
         return {};
     const int channel = reply.byte(1);
-    if (!knownChannel(channel, true) || channel == Unchanged)
+    if (!knownChannel(channel, true) || channel == Protocol::Unchanged)
         return {};
     ChannelRecord &record = channelData[channel];
     DecodedReply decoded;
@@ -296,7 +296,7 @@ DecodedReply sceneName(const Payload &reply)
     if (!reply.holds(ReplyLength::SceneName))
         return {};
     const int scene = reply.byte(1);
-    if (scene == Unchanged)
+    if (scene == Protocol::Unchanged)
         return {};
     if (scene >= SceneCount) {
         Payload::refuse(scene);

@@ -8,7 +8,7 @@
 
 ReplyFrameReader::ReplyFrameReader()
     : key(3, '\0')
-    , frameHead(ReplyHead, HeadBytes)
+    , frameHead(Protocol::ReplyHead, Protocol::HeadBytes)
 {
 }
 

@@ -176,14 +176,14 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
         outcome(DecodedReply::ChannelBlock, DecodedReply::Mute, 4), NoChange);
     row("channel FF is record 0", channelBlock(Reply::ChannelBlock, 0xFF, hex("0305")),
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[0].level = 35; });
-    row("master report moves the fader", channelBlock(Reply::ChannelReport, AllChannels, hex("0c00")),
+    row("master report moves the fader", channelBlock(Reply::ChannelReport, Protocol::AllChannels, hex("0c00")),
         outcome(DecodedReply::ChannelBlock, DecodedReply::MasterLevel),
         [](ModelSnapshot &m) { m.records[MasterChannel].level = 12; });
-    row("master block leaves the fader", channelBlock(Reply::ChannelBlock, AllChannels, hex("0c00")),
+    row("master block leaves the fader", channelBlock(Reply::ChannelBlock, Protocol::AllChannels, hex("0c00")),
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[MasterChannel].level = 12; });
     row("master as channel 16, one digit", channelBlock(Reply::ChannelReport, MasterChannel, hex("2dff")),
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[MasterChannel].level = 45; });
-    row("master mute", channelBlock(Reply::ChannelBlock, AllChannels, ff(13) + char(0x45)),
+    row("master mute", channelBlock(Reply::ChannelBlock, Protocol::AllChannels, ff(13) + char(0x45)),
         outcome(DecodedReply::ChannelBlock, DecodedReply::Mute, MasterChannel), [](ModelSnapshot &m) {
             m.records[MasterChannel].mute = 1;
             m.records[MasterChannel].position = 5;
@@ -308,7 +308,7 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
          [](ModelSnapshot &m, int value) { m.records[5].curve.hpFreq = value; }},
         {"low-pass frequency", channelBlock(Reply::ChannelBlock, 5), 10, outcome(DecodedReply::ChannelBlock),
          [](ModelSnapshot &m, int value) { m.records[5].curve.lpFreq = value; }},
-        {"master delay", channelBlock(Reply::ChannelBlock, AllChannels), 4, outcome(DecodedReply::ChannelBlock),
+        {"master delay", channelBlock(Reply::ChannelBlock, Protocol::AllChannels), 4, outcome(DecodedReply::ChannelBlock),
          [](ModelSnapshot &m, int value) { m.records[MasterChannel].delay = uint16_t(value); }},
         {"band frequency", band, 3, outcome(DecodedReply::Band),
          [](ModelSnapshot &m, int value) { m.records[6].curve.freq[4] = value; }},
