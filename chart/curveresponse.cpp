@@ -283,19 +283,8 @@ QPointF CurveResponse::samplePoint(double logFreq, double dB, const Geometry &ge
 QVector<QPointF> CurveResponse::samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
                                         const Geometry &geometry)
 {
-    const BandTerms bands = bandTerms(channel);
-    const SectionTerms highPassTerms = sectionTerms(highPass);
-    const SectionTerms lowPassTerms = sectionTerms(lowPass);
-    const int end = sampleEnd(geometry.maxFreq);
-    QVector<QPointF> result;
-    result.reserve(end - FirstSample);
-    for (int index = FirstSample; index < end; ++index) {
-        const std::pair<double, double> at = axisAt(index, geometry.maxFreq);
-        const double dB = 10 * std::log10(bandsPower(bands, at.first))
-            + crossoverTermsDb(at.first, channel, highPassTerms, lowPassTerms);
-        result.append(samplePoint(at.second, dB, geometry));
-    }
-    return result;
+    SampleCache fresh;
+    return samples(channel, highPass, lowPass, geometry, fresh);
 }
 
 QVector<QPointF> CurveResponse::samples(const Channel &channel, const Sections &highPass, const Sections &lowPass,
