@@ -1,6 +1,5 @@
 #include "scenetransfer.h"
 
-
 void SceneTransfer::begin(bool allScenes)
 {
     ++m_transferSerial;
