@@ -308,6 +308,8 @@ void MainWindow::connectLinkThread()
     connect(link, SIGNAL(CommunicationCheckout(int)), this, SLOT(CommunicationCheckout(int)));
     connect(this, SIGNAL(CommunicationWrite(QByteArray,QByteArray)), link, SLOT(WriteData(QByteArray,QByteArray)));
     connect(this, SIGNAL(CommunicationWriteIO(QByteArray)), link, SLOT(IOWrite(QByteArray)));
+    connect(this, SIGNAL(CommunicationWriteMark(int)), link, SLOT(WriteMark(int)));
+    connect(link, SIGNAL(MarkWritten(int)), this, SLOT(onMarkWritten(int)));
     connect(this, SIGNAL(ThreadClose()), link, SLOT(Close()));
     connect(this, SIGNAL(CommunicationStart(quint16,quint16)), link, SLOT(UsbInit(quint16,quint16)));
     connect(this, SIGNAL(CommunicationStart(QString,int)), link, SLOT(ComInit(QString,int)));

@@ -68,6 +68,7 @@ signals:
     void sigSetText_Up(QString text);
     void sigSetLoad_Up(int value);
     void sigTipSetText(QString text);
+    void CommunicationWriteMark(int mark);
 
 public slots:
     void init(int CH);
@@ -153,6 +154,7 @@ private slots:
     void on_toolButton_Mute_clicked();
     void on_toolButton_Load_clicked();
     void on_toolButton_Save_clicked();
+    void onMarkWritten(int mark);
 
 protected slots:
     void CommunicationData(const QByteArray &buf);
@@ -226,6 +228,12 @@ private:
     void showWait(const QString &text);
     void hideWaitAndTip();
     void showConnectionState(bool connected);
+    // Waits, serving events, until the link thread has written everything queued so far;
+    // false when the link closed first.
+    bool waitUntilSent();
+    // Clicks must be sent: while sending is paused the window comes back when it resumes.
+    void enableWindow();
+    void disableWindow();
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);
@@ -383,6 +391,9 @@ private:
     QTime lastConnectClickTime;
     bool masterFaderPressed = false;
     bool sendEnabled = false;
+    bool enableWhenSending = false;
+    int lastMark = 0;
+    int markWritten = 0;
     bool autoConnecting = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;

@@ -153,7 +153,7 @@ void MainWindow::finishLoad()
     }
     AllData::waitMs(200);
     hideWaitAndTip();
-    setEnabled(true);
+    enableWindow();
     showConnectionState(true);
     SetScene(currentScene);
     heartbeatTimer->start(2000);
@@ -183,7 +183,7 @@ void MainWindow::progressReply(int kind, int percent)
         SetScene(currentScene);
     }
     AllData::waitMs(500);
-    setEnabled(true);
+    enableWindow();
     waitDialog->dialogHide();
 }
 

@@ -11,6 +11,7 @@
 #include "share/protocol.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -64,6 +65,8 @@ MainWindow::SendingPaused::SendingPaused(MainWindow &window)
 MainWindow::SendingPaused::~SendingPaused()
 {
     m_window.sendEnabled = m_wasEnabled;
+    if (m_window.sendEnabled && m_window.enableWhenSending)
+        m_window.enableWindow();
 }
 
 QString MainWindow::loadingText()
@@ -81,6 +84,35 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
         emit CommunicationWriteIO(frame);
     else
         emit CommunicationWrite(AllData::replyKey(RID), frame);
+}
+
+bool MainWindow::waitUntilSent()
+{
+    const int mark = ++lastMark;
+    emit CommunicationWriteMark(mark);
+    // The link thread answers every mark: written, or dropped with the link.
+    QEventLoop loop;
+    while (markWritten < mark)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return communication::CommunicationThread::isConnected;
+}
+
+void MainWindow::onMarkWritten(int mark)
+{
+    markWritten = qMax(markWritten, mark);
+}
+
+void MainWindow::enableWindow()
+{
+    enableWhenSending = !sendEnabled;
+    if (sendEnabled)
+        setEnabled(true);
+}
+
+void MainWindow::disableWindow()
+{
+    enableWhenSending = false;
+    setEnabled(false);
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
@@ -222,7 +254,7 @@ void MainWindow::showFailure(const QString &icon, const QString &text)
 
 void MainWindow::dropInterruptedWork()
 {
-    setEnabled(true);
+    enableWindow();
     abandonSceneTransfers();
     loadPhases.abandon();
     firmwareTransferRunning = false;

@@ -158,7 +158,8 @@ void MainWindow::loadSceneFile(bool allScenes)
     emit sigsetTime(1, 1);
     SenderData(0, Protocol::NoReply, Command::SceneFileTransfer, -1, -1, sceneTransfer.kind().beginMarker);
     const int serial = sceneTransfer.transferSerial();
-    AllData::waitMs(BeginSettleMs);
+    if (waitUntilSent())
+        AllData::waitMs(BeginSettleMs);
     // A link lost meanwhile has ended the transfer.
     if (sceneTransfer.isRunning(serial)) {
         carryOutSceneStep(sceneTransfer.start());

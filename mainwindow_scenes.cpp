@@ -54,14 +54,16 @@ void MainWindow::on_toolButton_Save_clicked()
 
 void MainWindow::onLoadMode(int num)
 {
-    setEnabled(false);
+    disableWindow();
     const QString text = textOf(&SceneTexts::loading);
     SenderData(0, Protocol::NoReply, Command::Scene, SceneAction::Recall, -1, num);
     currentScene = num;
-    AllData::waitMs(RecallSettleMs);
+    // The device's time to take the scene counts from when the recall went out.
+    if (waitUntilSent())
+        AllData::waitMs(RecallSettleMs);
     // A link lost meanwhile has nothing left to reload.
     if (!communication::CommunicationThread::isConnected) {
-        setEnabled(true);
+        enableWindow();
         return;
     }
     requestLoadPhase(LoadPhase::ChannelBlocks);
@@ -74,7 +76,7 @@ void MainWindow::onLoadMode(int num)
 
 void MainWindow::onSaveMode(int num, const QString &name)
 {
-    setEnabled(false);
+    disableWindow();
     if (!name.isEmpty())
         SenderData(0, Protocol::NoReply, Command::SceneName, -1, -1, num);
     currentScene = num;
@@ -86,7 +88,7 @@ void MainWindow::onSaveMode(int num, const QString &name)
 
 void MainWindow::onDeleteMode(int num)
 {
-    setEnabled(false);
+    disableWindow();
     SenderData(0, Protocol::NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
     runSceneWait(textOf(&SceneTexts::deleting));
 }
@@ -104,7 +106,7 @@ void MainWindow::enableAfterSceneWait()
 {
     // A wait that closed without the device's last answer must not leave the window dead.
     if (!waitDialog->isVisible())
-        setEnabled(true);
+        enableWindow();
 }
 
 void MainWindow::SetScene(int)

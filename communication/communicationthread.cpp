@@ -8,14 +8,13 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 namespace communication {
 
 std::atomic<bool> CommunicationThread::isConnected{false};
 CommunicationThread *CommunicationThread::instance = nullptr;
-QList<QByteArray> CommunicationThread::WriteKeyList;
-QList<QByteArray> CommunicationThread::WriteDataList;
-QList<QByteArray> CommunicationThread::IOWriteList;
+QList<CommunicationThread::Queued> CommunicationThread::SendQueue;
 
 namespace {
 
@@ -30,7 +29,14 @@ constexpr int ResendPacing = 400;
 constexpr int MaxSends = 5;
 constexpr int ShutdownWaitMs = 3000;
 
+constexpr char RequestLogText[] = "PC 发送数据(等待回复):";
+
 } // namespace
+
+bool CommunicationThread::Queued::isPoll() const
+{
+    return kind == Request && data.contains(PollStart);
+}
 
 CommunicationThread *CommunicationThread::getInstance()
 {
@@ -172,9 +178,19 @@ void CommunicationThread::setTime(int ms_R, int ms_W)
 
 void CommunicationThread::Close()
 {
+    // Requests go with the link; frames without reply wait for the next one. A mark tells its
+    // waiter that what stood before it will not be written now.
+    QList<int> marks;
+    for (auto entry = SendQueue.begin(); entry != SendQueue.end();) {
+        if (entry->kind == Queued::Frame) {
+            ++entry;
+            continue;
+        }
+        if (entry->kind == Queued::Mark)
+            marks << entry->mark;
+        entry = SendQueue.erase(entry);
+    }
     replyFrames.clear();
-    WriteDataList.clear();
-    WriteKeyList.clear();
     currentKey.clear();
     currentData.clear();
     retryCount = 0;
@@ -184,6 +200,8 @@ void CommunicationThread::Close()
     writeTimer->stop();
     dropManager();
     isConnected = false;
+    for (int mark : marks)
+        emit MarkWritten(mark);
 }
 
 void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &data)
@@ -195,70 +213,103 @@ void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &da
         DEBUG_POS << "CommunicationThread::WriteData Error:" << data.toHex().constData();
         return;
     }
-    if (replacesLast(WriteDataList, data, "1数据过滤:")) {
-        WriteDataList.removeLast();
-        WriteKeyList.removeLast();
-    }
-    WriteKeyList.append(flag);
-    WriteDataList.append(data);
+    enqueue({Queued::Request, flag, data}, "1数据过滤:");
     OnWrite();
 }
 
 void CommunicationThread::OnWrite()
 {
-    if (!currentData.isEmpty())
-        return;
-    sendNextRequest("PC 发送数据(等待回复):");
+    sendInOrder(false, RequestLogText);
 }
 
 void CommunicationThread::DataWrite()
 {
     if (!isWorking())
         return;
-    sendNextRequest("PC 还有缓存数据，继续发送:");
-}
-
-void CommunicationThread::sendNextRequest(const char *logText)
-{
-    if (WriteDataList.isEmpty() || !communicationManage)
-        return;
-    retryCount = 0;
-    timeoutTicks = PendingTimeoutTicks;
-    currentKey = WriteKeyList.first();
-    currentData = WriteDataList.first();
-    retryCount += 1;
-    tickCount = 0;
-    communicationManage->Write(currentData);
-    if (!currentData.contains(PollStart))
-        DEBUG_POS << logText << currentData.toHex().constData();
-    WriteDataList.removeFirst();
-    WriteKeyList.removeFirst();
+    sendInOrder(false, "PC 还有缓存数据，继续发送:");
 }
 
 void CommunicationThread::IOWrite(const QByteArray &data)
 {
     if (!isConnected || !communicationManage)
         return;
-    if (replacesLast(IOWriteList, data, "2数据过滤:"))
-        IOWriteList.removeLast();
-    IOWriteList.append(data);
+    enqueue({Queued::Frame, QByteArray(), data}, "2数据过滤:");
+}
+
+void CommunicationThread::WriteMark(int mark)
+{
+    // Without a link nothing before it is written any more.
+    if (!isConnected || !communicationManage) {
+        emit MarkWritten(mark);
+        return;
+    }
+    SendQueue.append({Queued::Mark, QByteArray(), QByteArray(), mark});
+    sendInOrder(false, RequestLogText);
 }
 
 void CommunicationThread::OnWriteIO()
 {
-    if (IOWriteList.isEmpty() || !communicationManage)
-        return;
-    const QByteArray data = IOWriteList.takeFirst();
-    communicationManage->Write(data);
-    DEBUG_POS << "PC 发送数据(无回复):" << data.toHex().constData();
+    sendInOrder(true, RequestLogText);
 }
 
-bool CommunicationThread::replacesLast(const QList<QByteArray> &queue, const QByteArray &incoming, const char *logText)
+// A request waits until every frame queued before it has gone and no other request awaits its
+// reply; what is queued after a request waits for it. Only a waiting poll holds nothing back:
+// it reads nothing the others change.
+void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
-    if (queue.size() < 2 || !setsTheSameThing(queue.last(), incoming))
-        return false;
-    DEBUG_POS << logText << queue.last().toHex().constData();
-    return true;
+    if (!communicationManage)
+        return;
+    for (int index = 0; index < SendQueue.size();) {
+        const Queued entry = SendQueue.at(index);
+        if (entry.kind == Queued::Mark) {
+            SendQueue.removeAt(index);
+            emit MarkWritten(entry.mark);
+        } else if (entry.kind == Queued::Request) {
+            if (!currentData.isEmpty()) {
+                if (!entry.isPoll())
+                    return;
+                ++index;
+                continue;
+            }
+            SendQueue.removeAt(index);
+            sendRequest(entry, requestLogText);
+        } else {
+            if (!frameAllowed)
+                return;
+            frameAllowed = false;
+            SendQueue.removeAt(index);
+            communicationManage->Write(entry.data);
+            DEBUG_POS << "PC 发送数据(无回复):" << entry.data.toHex().constData();
+        }
+    }
+}
+
+void CommunicationThread::sendRequest(const Queued &request, const char *logText)
+{
+    timeoutTicks = PendingTimeoutTicks;
+    currentKey = request.key;
+    currentData = request.data;
+    retryCount = 1;
+    tickCount = 0;
+    communicationManage->Write(currentData);
+    if (!request.isPoll())
+        DEBUG_POS << logText << currentData.toHex().constData();
+}
+
+void CommunicationThread::enqueue(const Queued &entry, const char *filterLogText)
+{
+    // Only the queue's last entry is replaced, so nothing passes a request, a frame or a mark
+    // queued between the two; a single entry of its kind is about to go and stays.
+    if (!SendQueue.isEmpty()) {
+        const Queued &last = SendQueue.last();
+        const auto sameKind = std::count_if(SendQueue.cbegin(), SendQueue.cend(),
+                                            [&entry](const Queued &queued) { return queued.kind == entry.kind; });
+        if (last.kind == entry.kind && sameKind >= 2 && setsTheSameThing(last.data, entry.data)) {
+            DEBUG_POS << filterLogText << last.data.toHex().constData();
+            SendQueue.removeLast();
+        }
+    }
+    SendQueue.append(entry);
 }
 
 // A newer frame replaces the queued one only when it sets exactly the same thing,
@@ -358,6 +409,7 @@ void CommunicationThread::resendData()
     communicationManage->Write(currentData);
     DEBUG_POS << "PC 数据重发：" << currentData.toHex().constData();
     resendCount += 1;
+    emit RequestResent(currentData);
 }
 
 void CommunicationThread::timerRead()

@@ -41,6 +41,10 @@ signals:
     // The payload of one reply frame, reply id first.
     void ReadyRead(const QByteArray &data);
     void updataFile();
+    // Everything queued before WriteMark(mark) has been written, or dropped by a close.
+    void MarkWritten(int mark);
+    // The request awaiting its reply went out again: the device may answer it twice.
+    void RequestResent(const QByteArray &data);
 
 public slots:
     void Close();
@@ -59,18 +63,34 @@ private slots:
     void timerWrite();
     void WriteData(const QByteArray &flag, const QByteArray &data);
     void IOWrite(const QByteArray &data);
+    void WriteMark(int mark);
 
 private:
     CommunicationThread();
+
+    // One entry of the send queue: a request with the key of its reply, a frame without
+    // reply (no key), or a mark (no frame).
+    struct Queued
+    {
+        enum Kind { Request, Frame, Mark };
+        Kind kind = Frame;
+        QByteArray key;
+        QByteArray data;
+        int mark = 0;
+
+        bool isPoll() const;
+    };
 
     void openRequested(int kind, int failureCode);
     bool OpenCommunication();
     void dropManager();
     bool isWorking() const;
-    void sendNextRequest(const char *logText);
+    // Sends what may go now in queue order; `frameAllowed` is the write tick's one frame without reply.
+    void sendInOrder(bool frameAllowed, const char *requestLogText);
+    void sendRequest(const Queued &request, const char *logText);
     void resendData();
-    // Whether a queue ends in a frame that incoming replaces; logs the replaced frame.
-    static bool replacesLast(const QList<QByteArray> &queue, const QByteArray &incoming, const char *logText);
+    // Queues an entry, or lets it replace the queue's last one where that sets the same thing.
+    void enqueue(const Queued &entry, const char *filterLogText);
     static bool setsTheSameThing(const QByteArray &queued, const QByteArray &incoming);
 
     void DataProcess();
@@ -93,10 +113,9 @@ private:
     int resendCount = 1;
 
     static CommunicationThread *instance;
-    // Reply keys and frames of the requests awaiting a reply, kept parallel; frames without reply.
-    static QList<QByteArray> WriteKeyList;
-    static QList<QByteArray> WriteDataList;
-    static QList<QByteArray> IOWriteList;
+    // Requests, frames without reply and marks, in the order they were asked for: the device
+    // gets them in that order.
+    static QList<Queued> SendQueue;
 };
 
 } // namespace communication

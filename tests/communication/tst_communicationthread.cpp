@@ -9,6 +9,8 @@
 #include "testenvironment.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QMutex>
 #include <QSignalSpy>
 #include <memory>
 
@@ -67,6 +69,33 @@ QByteArray mixLevel(int channel, int input, int value)
 
 using Frames = QList<QByteArray>;
 
+// One step of a queue order, by its label: what it queues and how the device takes it.
+struct OrderStep
+{
+    enum Kind { Frame, Request, Mark } kind;
+    QByteArray key;
+    QByteArray frame;
+};
+
+OrderStep orderStep(const QString &label)
+{
+    static const QHash<QString, OrderStep> steps = {
+        {QStringLiteral("A"), {OrderStep::Frame, {}, channelSetting(0, {{14, 1}})}},
+        {QStringLiteral("B"), {OrderStep::Frame, {}, channelSetting(1, {{14, 1}})}},
+        {QStringLiteral("C"), {OrderStep::Frame, {}, channelSetting(2, {{14, 1}})}},
+        {QStringLiteral("L300"), {OrderStep::Frame, {}, level(2, 300)}},
+        {QStringLiteral("L310"), {OrderStep::Frame, {}, level(2, 310)}},
+        // Answered by the device.
+        {QStringLiteral("R"), {OrderStep::Request, ModelCheckKey, ModelCheck}},
+        {QStringLiteral("S"), {OrderStep::Request, StoreSceneKey, StoreScene}},
+        {QStringLiteral("H"), {OrderStep::Request, HeartbeatKey, Heartbeat}},
+        // Never answered.
+        {QStringLiteral("U"), {OrderStep::Request, QByteArray::fromHex("55a833"), fromHex("3301")}},
+        {QStringLiteral("M"), {OrderStep::Mark, {}, {}}},
+    };
+    return steps.value(label);
+}
+
 } // namespace
 
 class tst_CommunicationThread : public QObject
@@ -90,10 +119,14 @@ private slots:
     void resendPacingOfTheNextRequest_data();
     void resendPacingOfTheNextRequest();
     void framesWithoutReplyGoOnePerWriteTick();
+    void deviceGetsEverythingInTheOrderItWasAskedFor_data();
+    void deviceGetsEverythingInTheOrderItWasAskedFor();
+    void requestBehindFramesTimesOutFromItsOwnSend();
     void queuedFrameIsReplacedOnlyBySameSetting_data();
     void queuedFrameIsReplacedOnlyBySameSetting();
     void queuedRequestIsReplacedOnlyBySameSetting();
     void closeDropsRequestsButKeepsFramesWithoutReply();
+    void closeReportsTheMarksItDrops();
     void openingWhileOpenClosesTheOldLinkFirst();
     void linkErrorIsReportedAndReadingStops();
     void realTimersExchangeHeartbeatsAndClose();
@@ -395,6 +428,100 @@ void tst_CommunicationThread::framesWithoutReplyGoOnePerWriteTick()
     QVERIFY(sent[1].endsWith(QStringLiteral("PC 发送数据(无回复): ") + frames[1].toHex()));
 }
 
+void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor_data()
+{
+    // Labels of orderStep(), queued in one go; what the device takes, in order, and where each
+    // mark is reported: M comes after what was written before it was reported.
+    QTest::addColumn<QString>("queued");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("frames, then a request") << "A B C R" << "A B C R";
+    QTest::newRow("a request, then frames") << "R A B" << "R A B";
+    QTest::newRow("frames, a request, frames") << "A R B C" << "A R B C";
+    QTest::newRow("requests between frames") << "A R B S C" << "A R B S C";
+    QTest::newRow("two requests in a row") << "R S A" << "R S A";
+    QTest::newRow("a dragged fader before a request") << "A L300 L310 R" << "A L310 R";
+    QTest::newRow("no coalescing across a request") << "A L300 R L310" << "A L300 R L310";
+    QTest::newRow("no coalescing across a mark") << "A L300 M L310" << "A L300 M L310";
+    QTest::newRow("a dragged fader after a request") << "R A L300 L310" << "R A L310";
+    QTest::newRow("a mark after frames") << "A B M C" << "A B M C";
+    QTest::newRow("a mark after a request") << "A R M B" << "A R M B";
+    // The second request waits for the first one's answer, and so does everything after it.
+    QTest::newRow("a request behind an unanswered one holds the rest") << "U A S B M" << "U A";
+    // A poll reads nothing the frames set.
+    QTest::newRow("a waiting poll holds nothing back") << "U A H B M C" << "U A B M C";
+}
+
+void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor()
+{
+    QFETCH(QString, queued);
+    QFETCH(QString, received);
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    const QStringList steps = queued.split(QLatin1Char(' '));
+    QHash<QByteArray, QString> labels;
+    for (const QString &label : steps)
+        labels.insert(orderStep(label).frame, label);
+    // On the link thread: a mark is reported right after what stands before it was written.
+    QList<int> marksAt;
+    QMutex marksLock;
+    QObject receiver;
+    connect(m_driver.link(), &CommunicationThread::MarkWritten, &receiver,
+            [&](int) {
+                QMutexLocker locker(&marksLock);
+                marksAt << m_device->receivedFrames().size();
+            },
+            Qt::DirectConnection);
+    const auto taken = [&] {
+        QStringList labelled;
+        for (const QByteArray &frame : m_device->receivedFrames())
+            labelled << labels.value(frame, QStringLiteral("?"));
+        QMutexLocker locker(&marksLock);
+        for (int mark = marksAt.size() - 1; mark >= 0; --mark)
+            labelled.insert(marksAt[mark], QStringLiteral("M"));
+        return labelled;
+    };
+
+    m_driver.openUsb();
+    int mark = 0;
+    for (const QString &label : steps) {
+        const OrderStep step = orderStep(label);
+        if (step.kind == OrderStep::Frame)
+            m_driver.send(step.frame);
+        else if (step.kind == OrderStep::Request)
+            m_driver.request(step.key, step.frame);
+        else
+            m_driver.call("WriteMark", Q_ARG(int, ++mark));
+    }
+    // The pace of the USB link: frames without reply one per 100 ms.
+    m_driver.setTime(10, 100);
+    const QStringList expected = received.split(QLatin1Char(' '));
+    QTRY_COMPARE_WITH_TIMEOUT(taken().size(), expected.size(), 5000);
+    // Nothing more comes: what waits keeps waiting.
+    QTest::qWait(350);
+    m_driver.holdTimers();
+    QCOMPARE(taken(), expected);
+}
+
+void tst_CommunicationThread::requestBehindFramesTimesOutFromItsOwnSend()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy resent(m_driver.link(), &CommunicationThread::RequestResent);
+    m_driver.openUsb();
+    m_driver.send(channelSetting(0, {{14, 1}}));
+    m_driver.send(channelSetting(1, {{14, 1}}));
+    m_driver.request(HeartbeatKey, Heartbeat);
+    QCOMPARE(reportsWritten(), 0);
+    m_driver.writeTicks(2);
+    // It went out right after the last frame before it.
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(Heartbeat));
+    m_driver.writeTicks(405);
+    QCOMPARE(reportsWritten(), 3);
+    m_driver.writeTicks();
+    QCOMPARE(reportsWritten(), 4);
+    QCOMPARE(resent.count(), 1);
+    QCOMPARE(resent[0][0].toByteArray(), Heartbeat);
+}
+
 void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting_data()
 {
     QTest::addColumn<Frames>("queued");
@@ -510,11 +637,27 @@ void tst_CommunicationThread::closeDropsRequestsButKeepsFramesWithoutReply()
     HidApiDouble::reset();
 
     m_driver.openUsb();
+    // The next link's first request reads what those frames set: it waits for them.
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(reportsWritten(), 0);
     m_driver.writeTicks(3);
-    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(level), report(phase)}));
-    // Nothing is pending: a new request goes out at once.
-    m_driver.request(StoreSceneKey, StoreScene);
-    QCOMPARE(HidApiDouble::writtenReports().last(), report(StoreScene));
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(level), report(phase), report(ModelCheck)}));
+}
+
+void tst_CommunicationThread::closeReportsTheMarksItDrops()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy marks(m_driver.link(), &CommunicationThread::MarkWritten);
+    m_driver.call("WriteMark", Q_ARG(int, 1));
+    QCOMPARE(marks.count(), 1);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    m_driver.call("WriteMark", Q_ARG(int, 2));
+    QCOMPARE(marks.count(), 1);
+    m_driver.close();
+    QCOMPARE(marks.count(), 2);
+    QCOMPARE(marks[1][0].toInt(), 2);
 }
 
 void tst_CommunicationThread::openingWhileOpenClosesTheOldLinkFirst()

@@ -169,6 +169,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
         signal("sigSetText_Up(QString)"),
         signal("sigSetLoad_Up(int)"),
         signal("sigTipSetText(QString)"),
+        signal("CommunicationWriteMark(int)"),
         slot("init(int)", pub, "CH"),
         slot("initCH(int)", pub, "CH"),
         slot("setTextUI()", pub, ""),
@@ -259,6 +260,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
         slot("on_toolButton_Mute_clicked()", pri, ""),
         slot("on_toolButton_Load_clicked()", pri, ""),
         slot("on_toolButton_Save_clicked()", pri, ""),
+        slot("onMarkWritten(int)", pri, "mark"),
         slot("CommunicationData(QByteArray)", pro, "buf"),
         slot("CommunicationCheckout(int)", pro, "Checkout"),
     };
@@ -266,7 +268,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
     const QMetaObject &meta = MainWindow::staticMetaObject;
     QCOMPARE(meta.className(), "MainWindow");
     QCOMPARE(meta.superClass(), &QMainWindow::staticMetaObject);
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), 105);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 107);
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         const Method &want = expected.at(i);

@@ -258,6 +258,8 @@ void tst_MainWindowWiring::everyConnectionIsMadeOnce_data()
            SLOT(WriteData(QByteArray,QByteArray)));
     byName("CommunicationWriteIO", window, SIGNAL(CommunicationWriteIO(QByteArray)), thread, SLOT(IOWrite(QByteArray)));
     byName("ThreadClose", window, SIGNAL(ThreadClose()), thread, SLOT(Close()));
+    byName("CommunicationWriteMark", window, SIGNAL(CommunicationWriteMark(int)), thread, SLOT(WriteMark(int)));
+    byName("link MarkWritten", thread, SIGNAL(MarkWritten(int)), window, SLOT(onMarkWritten(int)));
     byName("CommunicationStart usb", window, SIGNAL(CommunicationStart(quint16,quint16)), thread,
            SLOT(UsbInit(quint16,quint16)));
     byName("CommunicationStart serial", window, SIGNAL(CommunicationStart(QString,int)), thread,
