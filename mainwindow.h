@@ -231,9 +231,6 @@ private:
     // Waits, serving events, until the link thread has written everything queued so far;
     // false when the link closed first.
     bool waitUntilSent();
-    // Clicks must be sent: while sending is paused the window comes back when it resumes.
-    void enableWindow();
-    void disableWindow();
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);
@@ -391,7 +388,6 @@ private:
     QTime lastConnectClickTime;
     bool masterFaderPressed = false;
     bool sendEnabled = false;
-    bool enableWhenSending = false;
     int lastMark = 0;
     int markWritten = 0;
     bool autoConnecting = false;

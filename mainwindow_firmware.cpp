@@ -144,7 +144,7 @@ void MainWindow::upDateFinished()
     emit sigsetTime(10, 100);
     if (waitDialog->isVisible())
         waitDialog->dialogHide();
-    enableWindow();
+    setEnabled(true);
     updateDialog->setEnabled(true);
     updateDialog->close();
     rebootCount = 0;

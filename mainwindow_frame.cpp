@@ -187,7 +187,7 @@ void MainWindow::onReset()
     // Whatever ended the wait, a window left disabled would take every control away; a reload
     // still to come enables it at its own end.
     if (!resetReloadTimer || !resetReloadTimer->isActive())
-        enableWindow();
+        setEnabled(true);
 }
 
 void MainWindow::scheduleResetReload()

@@ -153,7 +153,7 @@ void MainWindow::finishLoad()
     }
     AllData::waitMs(200);
     hideWaitAndTip();
-    enableWindow();
+    setEnabled(true);
     showConnectionState(true);
     SetScene(currentScene);
     heartbeatTimer->start(2000);
@@ -183,7 +183,11 @@ void MainWindow::progressReply(int kind, int percent)
         SetScene(currentScene);
     }
     AllData::waitMs(500);
-    enableWindow();
+    // A load refilling the window holds sending off and ends the wait itself: until then no
+    // click may be taken that cannot be sent.
+    if (!sendEnabled)
+        return;
+    setEnabled(true);
     waitDialog->dialogHide();
 }
 

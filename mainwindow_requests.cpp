@@ -65,8 +65,6 @@ MainWindow::SendingPaused::SendingPaused(MainWindow &window)
 MainWindow::SendingPaused::~SendingPaused()
 {
     m_window.sendEnabled = m_wasEnabled;
-    if (m_window.sendEnabled && m_window.enableWhenSending)
-        m_window.enableWindow();
 }
 
 QString MainWindow::loadingText()
@@ -100,19 +98,6 @@ bool MainWindow::waitUntilSent()
 void MainWindow::onMarkWritten(int mark)
 {
     markWritten = qMax(markWritten, mark);
-}
-
-void MainWindow::enableWindow()
-{
-    enableWhenSending = !sendEnabled;
-    if (sendEnabled)
-        setEnabled(true);
-}
-
-void MainWindow::disableWindow()
-{
-    enableWhenSending = false;
-    setEnabled(false);
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
@@ -254,7 +239,7 @@ void MainWindow::showFailure(const QString &icon, const QString &text)
 
 void MainWindow::dropInterruptedWork()
 {
-    enableWindow();
+    setEnabled(true);
     abandonSceneTransfers();
     loadPhases.abandon();
     firmwareTransferRunning = false;

@@ -54,7 +54,7 @@ void MainWindow::on_toolButton_Save_clicked()
 
 void MainWindow::onLoadMode(int num)
 {
-    disableWindow();
+    setEnabled(false);
     const QString text = textOf(&SceneTexts::loading);
     SenderData(0, Protocol::NoReply, Command::Scene, SceneAction::Recall, -1, num);
     currentScene = num;
@@ -63,7 +63,7 @@ void MainWindow::onLoadMode(int num)
         AllData::waitMs(RecallSettleMs);
     // A link lost meanwhile has nothing left to reload.
     if (!communication::CommunicationThread::isConnected) {
-        enableWindow();
+        setEnabled(true);
         return;
     }
     requestLoadPhase(LoadPhase::ChannelBlocks);
@@ -76,7 +76,7 @@ void MainWindow::onLoadMode(int num)
 
 void MainWindow::onSaveMode(int num, const QString &name)
 {
-    disableWindow();
+    setEnabled(false);
     if (!name.isEmpty())
         SenderData(0, Protocol::NoReply, Command::SceneName, -1, -1, num);
     currentScene = num;
@@ -88,7 +88,7 @@ void MainWindow::onSaveMode(int num, const QString &name)
 
 void MainWindow::onDeleteMode(int num)
 {
-    disableWindow();
+    setEnabled(false);
     SenderData(0, Protocol::NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
     runSceneWait(textOf(&SceneTexts::deleting));
 }
@@ -106,7 +106,7 @@ void MainWindow::enableAfterSceneWait()
 {
     // A wait that closed without the device's last answer must not leave the window dead.
     if (!waitDialog->isVisible())
-        enableWindow();
+        setEnabled(true);
 }
 
 void MainWindow::SetScene(int)

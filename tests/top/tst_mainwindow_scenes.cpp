@@ -213,11 +213,8 @@ void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabl
     if (!nameBody.isEmpty())
         expected << frame(nameBody);
     expected << frame(QByteArray::fromHex("5a") + char(scene + 17));
-    // The name goes without a reply, the store with one: two queues, either may leave first.
-    QList<QByteArray> frames = framesSince(w.device(), sent);
-    std::sort(frames.begin(), frames.end());
-    std::sort(expected.begin(), expected.end());
-    QCOMPARE(frames, expected);
+    // The name goes without a reply, the store with one, and in that order.
+    QCOMPARE(framesSince(w.device(), sent), expected);
     QVERIFY(during.seen);
     QVERIFY(!during.enabled);
     QVERIFY(during.heartbeat);
@@ -227,7 +224,6 @@ void tst_MainWindowScenes::storeSendsTheNameOnlyWhenGivenAndKeepsTheWindowDisabl
     QCOMPARE(currentScene, scene);
     QCOMPARE(w.ui().label_Sound_V->text(), label);
     QCOMPARE(w.device().state().sceneNames[scene], name.isEmpty() ? QStringLiteral("Old") : name);
-    // The name may reach the device after the store: only the settings are compared.
     const DeviceState stored = w.device().scenes().stored(scene);
     QCOMPARE(stored.gateValue, w.device().state().gateValue);
     for (int phase : {2, 3})
