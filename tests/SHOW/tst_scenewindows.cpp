@@ -81,6 +81,7 @@ private slots:
     void aConfirmedRenameClosesWritesTheNameAndEmits_data();
     void aConfirmedRenameClosesWritesTheNameAndEmits();
     void aCancelledRenameKeepsTheDialogOpen();
+    void aNameTheDeviceCannotHoldCannotBeConfirmed();
     void aNameWithoutASelectedSlotWritesNothing();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes_data();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes();
@@ -416,6 +417,35 @@ void tst_SceneWindows::aCancelledRenameKeepsTheDialogOpen()
     QCOMPARE(dialog.exec(), -1);
     QVERIFY(steps.allAnswered());
     QVERIFY(openAfterCancel);
+    QCOMPARE(saves.count(), 0);
+    QCOMPARE(sceneNames[0], QStringLiteral("Rock"));
+}
+
+void tst_SceneWindows::aNameTheDeviceCannotHoldCannotBeConfirmed()
+{
+    setScenes({"Rock"}, 0);
+    SceneWindows dialog;
+    dialog.SetMode(1);
+    QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
+    bool confirmable = true;
+    bool openAfterConfirming = false;
+    ModalSteps steps;
+    steps.then("SceneWindows", clickOn("pushButton_OK"))
+        .then("EnterDialog",
+              [&](QWidget *rename) {
+                  auto *edit = rename->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+                  typeText(edit, QStringLiteral("Bäß 1"));
+                  confirmable = rename->findChild<QPushButton *>(QStringLiteral("pushButton_2"))->isEnabled();
+                  click(rename, "pushButton_2");
+                  QTest::keyClick(edit, Qt::Key_Return);
+                  openAfterConfirming = rename->isVisible();
+                  click(rename, "pushButton_1");
+              })
+        .then("SceneWindows", clickOn("toolButton_Close"));
+    QCOMPARE(dialog.exec(), -1);
+    QVERIFY(steps.allAnswered());
+    QVERIFY(!confirmable);
+    QVERIFY(openAfterConfirming);
     QCOMPARE(saves.count(), 0);
     QCOMPARE(sceneNames[0], QStringLiteral("Rock"));
 }
