@@ -59,7 +59,6 @@ private slots:
     void theEditTakesAtMostFourteenCharacters();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
-    void everyWarningFitsItsLabel_data();
     void everyWarningFitsItsLabel();
     void setNameSelectsTheNameInTheFocusedEdit();
     void setNameClearsTheButtonsHover();
@@ -284,30 +283,23 @@ void tst_EnterDialog::textsFollowTheLanguage()
     QVERIFY(warning(dialog)->text().isEmpty());
 }
 
-void tst_EnterDialog::everyWarningFitsItsLabel_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::newRow("Simplified Chinese") << 0;
-    QTest::newRow("Traditional Chinese") << 1;
-    QTest::newRow("English") << 2;
-}
-
 void tst_EnterDialog::everyWarningFitsItsLabel()
 {
-    QFETCH(int, language);
-    languageIndex = language;
     EnterDialog dialog;
     QStringList clipped;
-    const int answer = execAnswered(dialog, [&] {
-        for (const QString &name : {QStringLiteral("凤舞九天音乐工厂"), QStringLiteral("Bäß 1")}) {
-            dialog.setName(name);
-            const QLabel *label = warning(dialog);
-            if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
-                clipped << label->text();
-        }
-        QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
-    });
-    QCOMPARE(answer, -1);
+    for (int language = 0; language < LanguageCount; ++language) {
+        languageIndex = language;
+        const int answer = execAnswered(dialog, [&] {
+            for (const QString &name : {QStringLiteral("凤舞九天音乐工厂"), QStringLiteral("Bäß 1")}) {
+                dialog.setName(name);
+                const QLabel *label = warning(dialog);
+                if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                    clipped << label->text();
+            }
+            QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+        });
+        QCOMPARE(answer, -1);
+    }
     QCOMPARE(clipped, QStringList());
 }
 
