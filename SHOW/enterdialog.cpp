@@ -17,19 +17,32 @@ struct RenameTexts
     const char *cancel;
     const char *confirm;
     const char *tooLong;
+    const char *unstorable;
 };
 
 const RenameTexts Texts[LanguageCount] = {
-    {"预设重命名", "取消", "确认", "名字过长"},
-    {"預設重命名", "取消", "確認", "名字過長"},
-    {"Preset rename", "Cancel", "Yes", "Name too long"},
+    {"预设重命名", "取消", "确认", "名字过长", "名字含设备无法保存的字符"},
+    {"預設重命名", "取消", "確認", "名字過長", "名字含設備無法保存的字符"},
+    {"Preset rename", "Cancel", "Yes", "Name too long", "Characters the device cannot store"},
 };
 
-// The device stores scene names in GBK, where a Chinese character takes two bytes.
-int gbkLength(const QString &text)
+// Why the device cannot hold a name, if it cannot.
+enum class NameFault { None, TooLong, Unstorable };
+
+// The device stores scene names in GBK, where a Chinese character takes two bytes and
+// characters such as ä or an emoji have no code: the codec sends '?' for them.
+NameFault faultOf(const QString &text)
 {
     static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    return gbk->fromUnicode(text).size();
+    QTextCodec::ConverterState state;
+    const int bytes = gbk->fromUnicode(text.constData(), text.size(), &state).size();
+    // Told first, so every name over the limit is refused as it always was.
+    if (bytes > NameByteLimit)
+        return NameFault::TooLong;
+    // A high surrogate at the end (an emoji cut by the edit's limit) waits in the state for its
+    // other half and is counted nowhere; the name command would drop it.
+    const bool cutPair = !text.isEmpty() && text.back().isHighSurrogate();
+    return state.invalidChars > 0 || cutPair ? NameFault::Unstorable : NameFault::None;
 }
 
 } // namespace
@@ -83,13 +96,14 @@ void EnterDialog::on_pushButton_2_clicked()
 
 void EnterDialog::on_lineEdit_textChanged(const QString &text)
 {
-    if (gbkLength(text) <= NameByteLimit) {
+    const NameFault fault = faultOf(text);
+    if (fault == NameFault::None) {
         ui->label->clear();
         ui->pushButton_2->setEnabled(true);
         return;
     }
     if (const RenameTexts *texts = currentTexts(Texts))
-        ui->label->setText(QString::fromUtf8(texts->tooLong));
+        ui->label->setText(QString::fromUtf8(fault == NameFault::TooLong ? texts->tooLong : texts->unstorable));
     ui->pushButton_2->setEnabled(false);
 }
 

@@ -9,8 +9,8 @@ namespace Ui {
 class EnterDialog;
 }
 
-// Asks for a scene name that fits the device's 14-byte GBK name field. The
-// result of exec() means nothing: a confirmed name arrives by sigEnterName.
+// Asks for a scene name that the device's 14-byte GBK name field holds as typed.
+// The result of exec() means nothing: a confirmed name arrives by sigEnterName.
 class EnterDialog : public QDialog
 {
     Q_OBJECT

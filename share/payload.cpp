@@ -20,7 +20,7 @@ bool Payload::isSet(int index) const
 
 bool Payload::wordSet(int first) const
 {
-    return isSet(first) || isSet(first + 1);
+    return isSet(first);
 }
 
 bool Payload::holds(int length) const

@@ -24,8 +24,8 @@ public:
     int word(int first) const;
     // Whether a byte carries a value: FF carries none.
     bool isSet(int index) const;
-    // Whether a word carries a value: only FF FF carries none (no value the device reports is
-    // 65535); one FF byte is part of a value, as in 03 FF for 1023.
+    // Whether a word carries a value: a high byte FF carries none, as no delay, frequency or Q
+    // the device reports reaches 65280; a low byte FF is part of a value, as in 03 FF for 1023.
     bool wordSet(int first) const;
     // False, with the decoder's error line, for a payload shorter than `length`.
     bool holds(int length) const;

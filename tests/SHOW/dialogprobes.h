@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QPoint>
 #include <QPointF>
+#include <QString>
 #include <QStringList>
 #include <functional>
 
@@ -31,6 +32,10 @@ void resetDialogGlobals();
 // A mouse event built by hand, as a drag needs: the held buttons travel with it.
 void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
                Qt::MouseButtons buttons, Qt::MouseButton button = Qt::LeftButton);
+
+// One key press per character, the way an input method delivers Chinese or a keyboard an ä;
+// QTest::keyClicks cannot send characters without a key code.
+void typeText(QWidget *widget, const QString &text);
 
 // Shows the dialog and makes it the active window, so its widgets can take the focus.
 bool showActive(QDialog &dialog);

@@ -4,10 +4,12 @@
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTextCodec>
 
 namespace {
 
@@ -26,16 +28,18 @@ QPushButton *button(EnterDialog &dialog, int number)
     return dialog.findChild<QPushButton *>(QStringLiteral("pushButton_%1").arg(number));
 }
 
-// One key press per character, the way an input method delivers Chinese;
-// QTest::keyClicks cannot send characters without a key code.
-void type(QWidget *widget, const QString &text)
+// What an input method hands over when the user picks a candidate, an emoji's two halves at once.
+void commit(QWidget *widget, const QString &text)
 {
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
 }
 
 const QString SevenIdeographs = QStringLiteral("凤舞九天音乐厂");
 const QString FourteenLatin = QStringLiteral("ABCDEFGHIJKLMN");
+const QString Unstorable = QStringLiteral("名字含设备无法保存的字符");
+const QString TooLong = QStringLiteral("名字过长");
 
 } // namespace
 
@@ -49,9 +53,13 @@ private slots:
     void namesAreMeasuredInGbkBytes_data();
     void namesAreMeasuredInGbkBytes();
     void typingOneCharacterTooManyWarnsAndDeletingItClears();
+    void aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted_data();
+    void aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted();
+    void everyCharacterTheDeviceSendsBackIsAccepted();
     void theEditTakesAtMostFourteenCharacters();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
+    void everyWarningFitsItsLabel();
     void setNameSelectsTheNameInTheFocusedEdit();
     void setNameClearsTheButtonsHover();
     void everyWayOutEndsTheDialog_data();
@@ -115,7 +123,7 @@ void tst_EnterDialog::namesAreMeasuredInGbkBytes()
     dialog.setName(QStringLiteral("凤舞九天，音乐工厂，跳舞大典"));
     dialog.setName(name);
     QCOMPARE(edit(dialog)->text(), name);
-    QCOMPARE(warning(dialog)->text(), fits ? QString() : QStringLiteral("名字过长"));
+    QCOMPARE(warning(dialog)->text(), fits ? QString() : TooLong);
     QCOMPARE(button(dialog, 2)->isEnabled(), fits);
 }
 
@@ -123,19 +131,108 @@ void tst_EnterDialog::typingOneCharacterTooManyWarnsAndDeletingItClears()
 {
     EnterDialog dialog;
     dialog.setName(QString());
-    type(edit(dialog), SevenIdeographs);
+    typeText(edit(dialog), SevenIdeographs);
     QCOMPARE(edit(dialog)->text(), SevenIdeographs);
     QVERIFY(warning(dialog)->text().isEmpty());
     QVERIFY(button(dialog, 2)->isEnabled());
 
-    type(edit(dialog), QStringLiteral("跳"));
-    QCOMPARE(warning(dialog)->text(), QStringLiteral("名字过长"));
+    typeText(edit(dialog), QStringLiteral("跳"));
+    QCOMPARE(warning(dialog)->text(), TooLong);
     QVERIFY(!button(dialog, 2)->isEnabled());
 
     QTest::keyClick(edit(dialog), Qt::Key_Backspace);
     QCOMPARE(edit(dialog)->text(), SevenIdeographs);
     QVERIFY(warning(dialog)->text().isEmpty());
     QVERIFY(button(dialog, 2)->isEnabled());
+}
+
+void tst_EnterDialog::aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("accepted"); // typed first: the device holds it
+    QTest::addColumn<QString>("typed");    // then typed key by key
+    QTest::addColumn<QString>("committed"); // then committed by an input method
+    QTest::addColumn<QString>("shown");    // the warning after all of it
+
+    QTest::newRow("ASCII") << 2 << QStringLiteral("Scene 1 ~!@#$%") << QString() << QString() << QString();
+    QTest::newRow("Chinese of GB2312 and of GBK's own") << 0 << QStringLiteral("凤舞龘龥丂") << QString()
+                                                       << QStringLiteral("亍") << QString();
+    QTest::newRow("full-width forms") << 1 << QStringLiteral("ＡＢ１，。！") << QString() << QString() << QString();
+    QTest::newRow("a with umlaut") << 2 << QStringLiteral("B") << QStringLiteral("ä") << QString()
+                                   << QStringLiteral("Characters the device cannot store");
+    QTest::newRow("sharp s after a space") << 1 << QStringLiteral("B ") << QStringLiteral("ß") << QString()
+                                           << QStringLiteral("名字含設備無法保存的字符");
+    QTest::newRow("an emoji from the input method") << 0 << QStringLiteral("Road") << QString()
+                                                    << QStringLiteral("🎵") << Unstorable;
+    QTest::newRow("a Chinese character GBK lacks") << 0 << QStringLiteral("凤") << QString()
+                                                   << QStringLiteral("𠀀") << Unstorable;
+    QTest::newRow("an emoji cut in half by the edit's limit") << 0 << FourteenLatin.left(13) << QString()
+                                                              << QStringLiteral("🎵") << Unstorable;
+    QTest::newRow("too long") << 2 << SevenIdeographs << QStringLiteral("A") << QString()
+                              << QStringLiteral("Name too long");
+    QTest::newRow("too long and without a GBK code") << 0 << SevenIdeographs << QStringLiteral("ä") << QString()
+                                                     << TooLong;
+    QTest::newRow("an emoji too many") << 1 << SevenIdeographs << QString() << QStringLiteral("🎵")
+                                       << QStringLiteral("名字過長");
+}
+
+void tst_EnterDialog::aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted()
+{
+    QFETCH(int, language);
+    QFETCH(QString, accepted);
+    QFETCH(QString, typed);
+    QFETCH(QString, committed);
+    QFETCH(QString, shown);
+    languageIndex = language;
+    EnterDialog dialog;
+    QSignalSpy names(&dialog, &EnterDialog::sigEnterName);
+    const int answer = execAnswered(dialog, [&] {
+        dialog.setName(QString());
+        typeText(edit(dialog), accepted + typed);
+        commit(edit(dialog), committed);
+        QCOMPARE(warning(dialog)->text(), shown);
+        QCOMPARE(button(dialog, 2)->isEnabled(), shown.isEmpty());
+        // A refused name cannot be confirmed; deleting what made it so makes it confirmable again.
+        QTest::mouseClick(button(dialog, 2), Qt::LeftButton);
+        for (int key = 0; dialog.isVisible() && edit(dialog)->text() != accepted && key < 14; ++key)
+            QTest::keyClick(edit(dialog), Qt::Key_Backspace);
+        if (dialog.isVisible()) {
+            QCOMPARE(edit(dialog)->text(), accepted);
+            QVERIFY(warning(dialog)->text().isEmpty());
+            QVERIFY(button(dialog, 2)->isEnabled());
+            QTest::mouseClick(button(dialog, 2), Qt::LeftButton);
+        }
+    });
+    QCOMPARE(answer, -1);
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(names.first().first().toString(), shown.isEmpty() ? accepted + typed + committed : accepted);
+}
+
+void tst_EnterDialog::everyCharacterTheDeviceSendsBackIsAccepted()
+{
+    // Every printable ASCII byte and every two-byte GBK code, as the device's names arrive.
+    QByteArray codes;
+    for (int byte = 0x20; byte < 0x7F; ++byte)
+        codes += char(byte);
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0x40; trail <= 0xFE; ++trail) {
+            if (trail != 0x7F)
+                codes.append(char(lead)).append(char(trail));
+        }
+    }
+    const QString characters = QTextCodec::codecForName("GBK")->toUnicode(codes).remove(QChar::ReplacementCharacter);
+    QVERIFY(characters.size() > 21000);
+
+    EnterDialog dialog;
+    QString refused;
+    // Seven at a time, 14 bytes at most.
+    for (int at = 0; at < characters.size(); at += 7) {
+        dialog.setName(QString());
+        typeText(edit(dialog), characters.mid(at, 7));
+        if (!button(dialog, 2)->isEnabled())
+            refused += edit(dialog)->text();
+    }
+    QCOMPARE(refused, QString());
 }
 
 void tst_EnterDialog::theEditTakesAtMostFourteenCharacters()
@@ -152,10 +249,13 @@ void tst_EnterDialog::theEditTakesAtMostFourteenCharacters()
 void tst_EnterDialog::textsFollowTheLanguage_data()
 {
     QTest::addColumn<int>("language");
-    QTest::addColumn<QStringList>("texts"); // title, cancel, confirm, warning
-    QTest::newRow("Simplified Chinese") << 0 << QStringList{"预设重命名", "取消", "确认", "名字过长"};
-    QTest::newRow("Traditional Chinese") << 1 << QStringList{"預設重命名", "取消", "確認", "名字過長"};
-    QTest::newRow("English") << 2 << QStringList{"Preset rename", "Cancel", "Yes", "Name too long"};
+    QTest::addColumn<QStringList>("texts"); // title, cancel, confirm, too long, no GBK code
+    QTest::newRow("Simplified Chinese") << 0 << QStringList{"预设重命名", "取消", "确认", "名字过长", Unstorable};
+    QTest::newRow("Traditional Chinese")
+        << 1 << QStringList{"預設重命名", "取消", "確認", "名字過長", "名字含設備無法保存的字符"};
+    QTest::newRow("English") << 2
+                             << QStringList{"Preset rename", "Cancel", "Yes", "Name too long",
+                                            "Characters the device cannot store"};
 }
 
 void tst_EnterDialog::textsFollowTheLanguage()
@@ -164,21 +264,43 @@ void tst_EnterDialog::textsFollowTheLanguage()
     QFETCH(QStringList, texts);
     EnterDialog dialog;
     languageIndex = language;
+    dialog.setName(QStringLiteral("Bäß 1"));
+    QCOMPARE(warning(dialog)->text(), texts.at(4));
     dialog.setName(QStringLiteral("凤舞九天音乐工厂"));
     QCOMPARE((QStringList{dialog.windowTitle(), button(dialog, 1)->text(), button(dialog, 2)->text(),
                           warning(dialog)->text()}),
-             texts);
+             texts.mid(0, 4));
 
     // Another index leaves every text as it was, the warning included.
     languageIndex = 3;
     edit(dialog)->end(false);
-    type(edit(dialog), QStringLiteral("跳"));
+    typeText(edit(dialog), QStringLiteral("跳"));
     QCOMPARE(warning(dialog)->text(), texts.at(3));
     QVERIFY(!button(dialog, 2)->isEnabled());
     dialog.setName(QStringLiteral("AB"));
     QCOMPARE((QStringList{dialog.windowTitle(), button(dialog, 1)->text(), button(dialog, 2)->text()}),
              texts.mid(0, 3));
     QVERIFY(warning(dialog)->text().isEmpty());
+}
+
+void tst_EnterDialog::everyWarningFitsItsLabel()
+{
+    EnterDialog dialog;
+    QStringList clipped;
+    for (int language = 0; language < LanguageCount; ++language) {
+        languageIndex = language;
+        const int answer = execAnswered(dialog, [&] {
+            for (const QString &name : {QStringLiteral("凤舞九天音乐工厂"), QStringLiteral("Bäß 1")}) {
+                dialog.setName(name);
+                const QLabel *label = warning(dialog);
+                if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
+                    clipped << label->text();
+            }
+            QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+        });
+        QCOMPARE(answer, -1);
+    }
+    QCOMPARE(clipped, QStringList());
 }
 
 void tst_EnterDialog::setNameSelectsTheNameInTheFocusedEdit()
@@ -190,7 +312,7 @@ void tst_EnterDialog::setNameSelectsTheNameInTheFocusedEdit()
         dialog.setName(QStringLiteral("场景1"));
         selected = edit(dialog)->selectedText();
         focused = QApplication::focusWidget();
-        type(edit(dialog), QStringLiteral("新"));
+        typeText(edit(dialog), QStringLiteral("新"));
         QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
     });
     QCOMPARE(answer, -1);
@@ -239,7 +361,7 @@ void tst_EnterDialog::everyWayOutEndsTheDialog()
         visibleAtEmit.append(dialog.isVisible());
     });
     const int answer = execAnswered(dialog, [&] {
-        type(edit(dialog), QStringLiteral("二"));
+        typeText(edit(dialog), QStringLiteral("二"));
         if (action == QLatin1String("close"))
             dialog.close();
         else if (action == QLatin1String("Escape"))

@@ -80,7 +80,8 @@ private slots:
     void loadClosesTheDialogBeforeItAsks();
     void aConfirmedRenameClosesWritesTheNameAndEmits_data();
     void aConfirmedRenameClosesWritesTheNameAndEmits();
-    void aCancelledRenameKeepsTheDialogOpen();
+    void aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing_data();
+    void aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing();
     void aNameWithoutASelectedSlotWritesNothing();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes_data();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes();
@@ -395,18 +396,37 @@ void tst_SceneWindows::aConfirmedRenameClosesWritesTheNameAndEmits()
     QVERIFY(slotButton(&dialog, slot)->isEnabled());
 }
 
-void tst_SceneWindows::aCancelledRenameKeepsTheDialogOpen()
+void tst_SceneWindows::aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused"); // the rename dialog refuses the name: confirm and Return are tried
+    QTest::newRow("cancelled") << "Blues" << false;
+    QTest::newRow("a name the device cannot hold") << "Bäß 1" << true;
+}
+
+void tst_SceneWindows::aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
     setScenes({"Rock"}, 0);
     SceneWindows dialog;
     dialog.SetMode(1);
     QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
+    bool confirmable = false;
+    bool renameOpen = false;
     bool openAfterCancel = false;
     ModalSteps steps;
     steps.then("SceneWindows", clickOn("pushButton_OK"))
         .then("EnterDialog",
-              [](QWidget *rename) {
-                  rename->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("Blues"));
+              [&](QWidget *rename) {
+                  auto *edit = rename->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+                  typeText(edit, typed);
+                  confirmable = rename->findChild<QPushButton *>(QStringLiteral("pushButton_2"))->isEnabled();
+                  if (refused) {
+                      click(rename, "pushButton_2");
+                      QTest::keyClick(edit, Qt::Key_Return);
+                  }
+                  renameOpen = rename->isVisible();
                   click(rename, "pushButton_1");
               })
         .then("SceneWindows", [&](QWidget *scene) {
@@ -415,6 +435,8 @@ void tst_SceneWindows::aCancelledRenameKeepsTheDialogOpen()
         });
     QCOMPARE(dialog.exec(), -1);
     QVERIFY(steps.allAnswered());
+    QCOMPARE(confirmable, !refused);
+    QVERIFY(renameOpen);
     QVERIFY(openAfterCancel);
     QCOMPARE(saves.count(), 0);
     QCOMPARE(sceneNames[0], QStringLiteral("Rock"));

@@ -166,12 +166,9 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[3].level = 125; });
     row("level of a two-digit last byte", channelBlock(Reply::ChannelBlock, 3, hex("0117")),
         outcome(DecodedReply::ChannelBlock), [](ModelSnapshot &m) { m.records[3].level = 123; });
-    row("a level needs both bytes, a pair one of them",
+    row("a level needs both bytes, a pair its high byte",
         channelBlock(Reply::ChannelBlock, 5, hex("0cff 03ff ff02 ff ff ffff")), outcome(DecodedReply::ChannelBlock),
-        [](ModelSnapshot &m) {
-            m.records[5].delay = 0x03FF;
-            m.records[5].curve.hpFreq = 0xFF02;
-        });
+        [](ModelSnapshot &m) { m.records[5].delay = 0x03FF; });
     row("mute bits 2 and position 63 change nothing", channelBlock(Reply::ChannelBlock, 4, ff(13) + char(0xBF)),
         outcome(DecodedReply::ChannelBlock, DecodedReply::Mute, 4), NoChange);
     row("channel FF is record 0", channelBlock(Reply::ChannelBlock, 0xFF, hex("0305")),
@@ -291,7 +288,7 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     row("band for channel F0", hex("20f0 05 0010 0898 01"), Nothing, NoChange, QStringLiteral("240"));
     row("band for channel FF counts only", hex("20ff 05 0010 0898 01"), outcome(DecodedReply::Band), NoChange);
 
-    // Every word a reply carries is no value only as FF FF; one FF byte is part of the value.
+    // A word a reply carries is no value when its high byte is FF; a low byte FF is part of the value.
     struct WordField
     {
         const char *name;
@@ -316,14 +313,14 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
          [](ModelSnapshot &m, int value) { m.records[6].curve.qIndex[4] = AllData::deviceQToIndex(value); }},
     };
     for (const WordField &field : wordFields) {
-        for (const char *word : {"03ff", "ff03", "3fff", "2aff", "ffff"}) {
+        for (const char *word : {"03ff", "3fff", "2aff", "feff", "ff03", "ff00", "ffff"}) {
             QByteArray reply = field.reply;
             reply.replace(field.at, 2, hex(word));
             const int value = QByteArray(word).toInt(nullptr, 16);
             const auto store = field.store;
             row(qPrintable(QStringLiteral("%1 %2").arg(QString::fromLatin1(field.name), QString::fromLatin1(word))),
                 reply, field.expected,
-                value == 0xFFFF ? NoChange : Change([store, value](ModelSnapshot &m) { store(m, value); }));
+                value >= 0xFF00 ? NoChange : Change([store, value](ModelSnapshot &m) { store(m, value); }));
         }
     }
 

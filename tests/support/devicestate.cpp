@@ -73,7 +73,7 @@ void appendWord(QByteArray &bytes, int value)
 }
 
 // Seeded pairs keep clear of an FF byte, so the states the tests were written against stay as
-// drawn. The device sends such pairs all the same: only FF FF carries no value.
+// drawn. The device sends a low byte FF all the same; only a high byte FF carries no value.
 bool fitsPair(int value)
 {
     return (value >> 8) != Unset && (value & 0xFF) != Unset;
