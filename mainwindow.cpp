@@ -310,6 +310,7 @@ void MainWindow::connectLinkThread()
     connect(this, SIGNAL(CommunicationWriteIO(QByteArray)), link, SLOT(IOWrite(QByteArray)));
     connect(this, SIGNAL(CommunicationWriteMark(int)), link, SLOT(WriteMark(int)));
     connect(link, SIGNAL(MarkWritten(int)), this, SLOT(onMarkWritten(int)));
+    connect(link, SIGNAL(RequestResent(QByteArray)), this, SLOT(onRequestResent(QByteArray)));
     connect(this, SIGNAL(ThreadClose()), link, SLOT(Close()));
     connect(this, SIGNAL(CommunicationStart(quint16,quint16)), link, SLOT(UsbInit(quint16,quint16)));
     connect(this, SIGNAL(CommunicationStart(QString,int)), link, SLOT(ComInit(QString,int)));

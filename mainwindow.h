@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include "share/firmwaretransfer.h"
 #include "share/loadphases.h"
 #include "share/scenetransfer.h"
 
@@ -155,6 +156,7 @@ private slots:
     void on_toolButton_Load_clicked();
     void on_toolButton_Save_clicked();
     void onMarkWritten(int mark);
+    void onRequestResent(const QByteArray &frame);
 
 protected slots:
     void CommunicationData(const QByteArray &buf);
@@ -333,7 +335,7 @@ private:
     void sendFirmwareStart();
     // A status frame of the transfer: its step, then the two status bytes.
     void sendFirmwareStatus(int replyId, int status);
-    void sendSlice(int index, int slice);
+    void carryOutFirmwareStep(const FirmwareTransfer::Step &step);
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
 
@@ -427,8 +429,8 @@ private:
     int dragOffsetY = 0;
     bool dragging = false;
     SceneTransfer sceneTransfer;
-    // Set while a firmware transfer runs: the device's 0x23 messages count only then.
-    bool firmwareTransferRunning = false;
+    // The device's 0x23 messages count only while it runs.
+    FirmwareTransfer firmwareTransfer;
     QTimer *resetReloadTimer = nullptr;
 };
 

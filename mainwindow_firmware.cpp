@@ -77,45 +77,66 @@ void MainWindow::sendFirmwareStatus(int replyId, int status)
 
 void MainWindow::sendFirmwareStart()
 {
-    firmwareTransferRunning = true;
+    firmwareTransfer.begin(firmwareChunks.size());
     sendFirmwareStatus(Reply::Firmware, FirmwareStatus::Start);
 }
 
 void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &buf)
 {
-    if (!firmwareTransferRunning) {
+    if (!firmwareTransfer.isRunning()) {
         DEBUG_POS << "MainWindow::CommunicationData 0x23 未在升级:" << buf.toHex(' ');
         return;
     }
+    FirmwareTransfer::Step step;
     if (decoded.followUp == DecodedReply::FirmwareRequest) {
-        sendSlice(decoded.value, decoded.extra);
+        DEBUG_POS << "更新批数" << decoded.value * 3 + decoded.extra;
+        step = firmwareTransfer.request(decoded.value, decoded.extra);
     } else if (decoded.followUp == DecodedReply::FirmwareReady) {
-        // Ready: the count, then the wait dialog runs until the transfer ends.
-        SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
-                     (firmwareSize / ChunkSize) % 256);
-        waitDialog->setText(textOf(&FirmwareTexts::writing));
-        waitDialog->exec();
+        step = firmwareTransfer.ready();
     } else if (decoded.followUp == DecodedReply::FirmwareWritten) {
-        sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
-        emit sigSetText(textOf(&FirmwareTexts::written));
-        upDateFinished();
+        step = firmwareTransfer.written();
     }
+    // A repeated request, or the answer to a slice the link sent twice.
+    if (step.action == FirmwareTransfer::Step::Echo)
+        DEBUG_POS << "MainWindow::CommunicationData echo:" << buf.toHex(' ');
+    carryOutFirmwareStep(step);
 }
 
-void MainWindow::sendSlice(int index, int slice)
+void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
 {
-    DEBUG_POS << "更新批数" << index * 3 + slice;
-    const int chunkCount = firmwareChunks.size();
-    // A chunk past the last one means that the device has the whole image.
-    if (index >= chunkCount) {
-        DEBUG_POS << "发送结束" << index;
+    switch (step.action) {
+    case FirmwareTransfer::Step::Ignore:
+    case FirmwareTransfer::Step::Echo:
+        break;
+    case FirmwareTransfer::Step::SendCount:
+        SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
+                     (firmwareSize / ChunkSize) % 256);
+        // The wait dialog runs until the transfer ends.
+        waitDialog->setText(textOf(&FirmwareTexts::writing));
+        waitDialog->exec();
+        break;
+    case FirmwareTransfer::Step::SendSlice:
+        emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
+        emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
+        break;
+    case FirmwareTransfer::Step::SendEnd:
+        // A chunk past the last one means that the device has the whole image.
+        DEBUG_POS << "发送结束" << step.index;
         emit sigSetLoad(100);
         AllData::waitMs(EndFrameWaitMs);
         sendFirmwareStatus(Reply::Firmware, FirmwareStatus::End);
-        return;
+        break;
+    case FirmwareTransfer::Step::SendFinal:
+        sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
+        emit sigSetText(textOf(&FirmwareTexts::written));
+        upDateFinished();
+        break;
     }
-    emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(index, slice));
-    emit sigSetLoad(AllData::scale(index, chunkCount, 100));
+}
+
+void MainWindow::onRequestResent(const QByteArray &frame)
+{
+    firmwareTransfer.frameResent(frame);
 }
 
 QByteArray MainWindow::buildUpDataFrame(int index, int slice)
@@ -138,8 +159,11 @@ QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 
 void MainWindow::upDateFinished()
 {
-    firmwareTransferRunning = false;
-    // After the final acknowledgement, which reaches the link thread first.
+    firmwareTransfer.abandon();
+    // The device restarts once it has the final acknowledgement: the link closes after it went.
+    // A link lost before that has shown its own message.
+    if (!waitUntilSent())
+        return;
     closeLink();
     emit sigsetTime(10, 100);
     if (waitDialog->isVisible())

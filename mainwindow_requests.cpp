@@ -191,7 +191,7 @@ void MainWindow::showConnectionState(bool connected)
         currentScene = NoScene;
         SetScene(NoScene);
         abandonSceneTransfers();
-        firmwareTransferRunning = false;
+        firmwareTransfer.abandon();
     }
     progressValue = 0;
     progressLimit = 0;
@@ -242,7 +242,7 @@ void MainWindow::dropInterruptedWork()
     setEnabled(true);
     abandonSceneTransfers();
     loadPhases.abandon();
-    firmwareTransferRunning = false;
+    firmwareTransfer.abandon();
 }
 
 void MainWindow::linkLost(const QString &text)

@@ -42,6 +42,27 @@ void DeviceFirmware::setFirstRequest(int index, int slice)
     m_firstRequests << qMakePair(index, slice);
 }
 
+void DeviceFirmware::setRepeated(int position, int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_repeated = position;
+    m_repeatMs = ms;
+}
+
+void DeviceFirmware::setAskedEarly(int position)
+{
+    QMutexLocker locker(&m_lock);
+    m_askedEarly = position;
+}
+
+void DeviceFirmware::setHeldBack(int position, int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_heldBack = position;
+    m_heldMs = ms;
+    m_holding = false;
+}
+
 int DeviceFirmware::chunkCount() const
 {
     QMutexLocker locker(&m_lock);
@@ -51,24 +72,25 @@ int DeviceFirmware::chunkCount() const
 QByteArray DeviceFirmware::image() const
 {
     QMutexLocker locker(&m_lock);
-    QByteArray image;
-    for (int index = 0; index < m_chunkCount; ++index) {
-        for (int slice = 0; slice < SlicesPerChunk; ++slice) {
-            for (const auto &received : m_slices) {
-                if (received.first == qMakePair(index, slice)) {
-                    image += received.second;
-                    break;
-                }
-            }
-        }
-    }
-    return image;
+    return m_image;
 }
 
 QList<QPair<QPair<int, int>, QByteArray>> DeviceFirmware::slices() const
 {
     QMutexLocker locker(&m_lock);
     return m_slices;
+}
+
+int DeviceFirmware::endFrames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_endFrames;
+}
+
+int DeviceFirmware::finalFrames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_finalFrames;
 }
 
 bool DeviceFirmware::restarting() const
@@ -119,45 +141,76 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
         return {};
     const int form = byteAt(body, 1);
     if (form == 1 && byteAt(body, 2) == 0x00 && byteAt(body, 3) == 0x01) {
-        m_plan.clear();
         m_chunkCount = -1;
+        m_image.clear();
         m_slices.clear();
+        m_endFrames = 0;
+        m_finalFrames = 0;
         return {Ready};
     }
-    if (form == 1 && byteAt(body, 2) == 0x01 && byteAt(body, 3) == 0xBB)
+    if (form == 1 && byteAt(body, 2) == 0x01 && byteAt(body, 3) == 0xBB) {
+        ++m_endFrames;
         return {Written};
+    }
     if (form == 1 && byteAt(body, 2) == 0x02 && byteAt(body, 3) == 0xAA) {
+        ++m_finalFrames;
         m_restarting = true;
         HidApiDouble::setOpenSucceeds(false);
         return {};
     }
     if (form == 2 && body.size() >= 4) {
         m_chunkCount = byteAt(body, 2) * 256 + byteAt(body, 3);
-        m_plan = m_firstRequests;
-        for (int index = 0; index < m_chunkCount; ++index) {
-            for (int slice = 0; slice < SlicesPerChunk; ++slice)
-                m_plan << qMakePair(index, slice);
-        }
-        m_plan << qMakePair(m_chunkCount, 0);
-        return nextRequest();
+        m_wanted = 0;
+        m_requestsFirst = m_firstRequests;
+        return requestWanted();
     }
-    if (form == 3 && body.size() >= 5) {
-        const int index = byteAt(body, 2) * 256 + byteAt(body, 3);
-        const int slice = byteAt(body, 4);
-        m_slices << qMakePair(qMakePair(index, slice), body.mid(5));
-        if (m_silentAfter >= 0 && index * SlicesPerChunk + slice >= m_silentAfter) {
-            m_silent = true;
-            return {};
-        }
-        return nextRequest();
-    }
+    if (form == 3 && body.size() >= 5)
+        return onSlice(byteAt(body, 2) * 256 + byteAt(body, 3), byteAt(body, 4), body.mid(5));
     return {};
 }
 
-QList<QByteArray> DeviceFirmware::nextRequest()
+QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray &data)
 {
-    if (m_plan.isEmpty())
+    m_slices << qMakePair(qMakePair(index, slice), data);
+    const int position = index * SlicesPerChunk + slice;
+    if (m_silentAfter >= 0 && position >= m_silentAfter) {
+        m_silent = true;
         return {};
-    const QPair<int, int> next = m_plan.takeFirst();
-    return {request(next.first, next.second)};
+    }
+    const bool taken = position == m_wanted && slice < SlicesPerChunk && index < m_chunkCount;
+    if (taken) {
+        m_image += data;
+        ++m_wanted;
+    }
+    if (m_heldBack == m_wanted) {
+        // The answer to the slice before is held; the link's re-send of that slice is answered.
+        if (taken) {
+            m_holding = true;
+            return {};
+        }
+        if (m_holding) {
+            m_holding = false;
+            m_heldBack = -1;
+            m_device.answer({request(m_wanted / SlicesPerChunk, m_wanted % SlicesPerChunk)}, m_heldMs);
+        }
+    }
+    return requestWanted();
+}
+
+QList<QByteArray> DeviceFirmware::requestWanted()
+{
+    if (!m_requestsFirst.isEmpty()) {
+        const QPair<int, int> first = m_requestsFirst.takeFirst();
+        return {request(first.first, first.second)};
+    }
+    const QByteArray wanted = request(m_wanted / SlicesPerChunk, m_wanted % SlicesPerChunk);
+    if (m_wanted == m_repeated) {
+        m_repeated = -1;
+        m_device.answer({wanted}, m_repeatMs);
+    }
+    if (m_wanted + 1 == m_askedEarly) {
+        m_askedEarly = -1;
+        return {request((m_wanted + 1) / SlicesPerChunk, (m_wanted + 1) % SlicesPerChunk), wanted};
+    }
+    return {wanted};
 }

@@ -9,10 +9,12 @@
 class DeviceSimulator;
 
 // The device's side of a firmware upgrade, answering command 0x23 on a simulator: the start
-// with ready, the count with the first request, each slice with the next request (slices 0,
-// 1, 2 of chunks 0 to N - 1, then chunk N), the end with written, the final acknowledgement
-// with nothing. Then the device restarts: USB opens fail until finishRestart(). A start
-// begins a new image.
+// with ready, the count with the first request, the end with written, the final
+// acknowledgement with nothing. It takes slices in order (slices 0, 1, 2 of chunks 0 to N - 1)
+// and answers every slice frame with a request for the slice it wants next: the one after it
+// when it took it, the one it still wants otherwise, chunk N when it has them all. Then the
+// device restarts: USB opens fail until finishRestart(). A start begins a new image.
+// Positions count slices over the image: chunk x 3 + slice.
 class DeviceFirmware
 {
 public:
@@ -30,13 +32,23 @@ public:
     void setSilentAfter(int k);
     // Asks for this slice first, before chunk 0; the answer is kept like any other.
     void setFirstRequest(int index, int slice);
+    // Its request for `position` goes again `ms` later.
+    void setRepeated(int position, int ms);
+    // It asks for `position` early: right before it asks for the slice before it.
+    void setAskedEarly(int position);
+    // It holds back its request for `position` until the link sends the slice before it again,
+    // answers that at once and sends the held request `ms` later.
+    void setHeldBack(int position, int ms);
 
     // The chunk count the window announced; -1 before the count frame.
     int chunkCount() const;
-    // Slices 0 to 2 of chunks 0 to N - 1 as they came, one after the other.
+    // The slices it took, one after the other.
     QByteArray image() const;
     // Every slice frame's chunk, slice and data bytes, in order.
     QList<QPair<QPair<int, int>, QByteArray>> slices() const;
+    // End frames and final acknowledgements received.
+    int endFrames() const;
+    int finalFrames() const;
     bool restarting() const;
     // The device is up again: opens succeed. The image stays until the next start.
     void finishRestart();
@@ -49,16 +61,28 @@ public:
 
 private:
     QList<QByteArray> onFrame(const QByteArray &frame);
-    QList<QByteArray> nextRequest();
+    QList<QByteArray> onSlice(int index, int slice, const QByteArray &data);
+    // The request for the slice it wants, with what its faults add.
+    QList<QByteArray> requestWanted();
 
     DeviceSimulator &m_device;
     mutable QMutex m_lock;
     int m_silentAfter = -1;
     bool m_silent = false;
     QList<QPair<int, int>> m_firstRequests;
-    QList<QPair<int, int>> m_plan;
+    QList<QPair<int, int>> m_requestsFirst;
+    int m_repeated = -1;
+    int m_repeatMs = 0;
+    int m_askedEarly = -1;
+    int m_heldBack = -1;
+    int m_heldMs = 0;
+    bool m_holding = false;
     int m_chunkCount = -1;
+    int m_wanted = 0;
+    QByteArray m_image;
     QList<QPair<QPair<int, int>, QByteArray>> m_slices;
+    int m_endFrames = 0;
+    int m_finalFrames = 0;
     bool m_restarting = false;
 };
 

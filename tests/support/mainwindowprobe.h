@@ -28,10 +28,10 @@ public:
     int &progressLimit() const { return m_window.progressLimit; }
     bool &masterFaderPressed() const { return m_window.masterFaderPressed; }
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
-    bool &firmwareTransferRunning() const { return m_window.firmwareTransferRunning; }
     // The scene-file transfer and the load phases keep their own state: tests only read it.
     const SceneTransfer &sceneTransfer() const { return m_window.sceneTransfer; }
     const LoadPhases &loadPhases() const { return m_window.loadPhases; }
+    const FirmwareTransfer &firmwareTransfer() const { return m_window.firmwareTransfer; }
     int &rebootCount() const { return m_window.rebootCount; }
     int &flashCount() const { return m_window.flashCount; }
     void setScene(int num) const { m_window.SetScene(num); }

@@ -261,6 +261,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
         slot("on_toolButton_Load_clicked()", pri, ""),
         slot("on_toolButton_Save_clicked()", pri, ""),
         slot("onMarkWritten(int)", pri, "mark"),
+        slot("onRequestResent(QByteArray)", pri, "frame"),
         slot("CommunicationData(QByteArray)", pro, "buf"),
         slot("CommunicationCheckout(int)", pro, "Checkout"),
     };
@@ -268,7 +269,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
     const QMetaObject &meta = MainWindow::staticMetaObject;
     QCOMPARE(meta.className(), "MainWindow");
     QCOMPARE(meta.superClass(), &QMainWindow::staticMetaObject);
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), 107);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 108);
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         const Method &want = expected.at(i);

@@ -155,7 +155,8 @@ void tst_MainWindowFirmware::init()
     events.clear();
     firmwareChunks.clear();
     firmwareSize = 0;
-    shared->probe.firmwareTransferRunning() = false;
+    // As a lost link ends a transfer.
+    shared->probe.showConnectionState(false);
 }
 
 void tst_MainWindowFirmware::cleanup()
@@ -242,7 +243,7 @@ void tst_MainWindowFirmware::startIsRefusedForAnImageTheCountCannotCarry()
 
     QCOMPARE(events, starts ? QStringList{firmwareWrite(QByteArray::fromHex("23010001"))}
                             : QStringList{QStringLiteral("time 10 100")});
-    QCOMPARE(probe.firmwareTransferRunning(), starts);
+    QCOMPARE(probe.firmwareTransfer().isRunning(), starts);
     QCOMPARE(probe.heartbeatTimer()->isActive(), !starts);
     QCOMPARE(log.linesWith(QStringLiteral("MainWindow::onUpDate_Start Error:")).count(), starts ? 0 : 1);
     probe.heartbeatTimer()->stop();
@@ -276,7 +277,10 @@ void tst_MainWindowFirmware::firmwareMessagesOutsideTheirFormOrTransferChangeNot
     MainWindowProbe &probe = shared->probe;
     firmwareChunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
     firmwareSize = 512;
-    probe.firmwareTransferRunning() = running;
+    if (running) {
+        emit probe.updateDialog()->UpDate_Start();
+        events.clear();
+    }
     LogCapture log;
     // A modal dialog opened by the message would be ended here, and noticed.
     bool dialogOpened = false;
@@ -292,7 +296,7 @@ void tst_MainWindowFirmware::firmwareMessagesOutsideTheirFormOrTransferChangeNot
 
     QCOMPARE(events, QStringList());
     QVERIFY(!dialogOpened);
-    QCOMPARE(probe.firmwareTransferRunning(), running);
+    QCOMPARE(probe.firmwareTransfer().isRunning(), running);
     if (!logged.isEmpty())
         QCOMPARE(log.linesWith(logged).count(), 1);
 }
@@ -355,7 +359,7 @@ void tst_MainWindowFirmware::aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRe
         linkInTheMessage = w.linkShown();
         rebootWaitRuns = probe.rebootTimer()->isActive() && probe.rebootTimer()->interval() == 1000;
         dialogsClosed = !probe.waitDialog()->isVisible() && !probe.updateDialog()->isVisible();
-        transferEnded = !probe.firmwareTransferRunning() && w.window().isEnabled();
+        transferEnded = !probe.firmwareTransfer().isRunning() && w.window().isEnabled();
         // The device restarts; it is on USB again when udev reports its node.
         QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
         firmware.finishRestart();
@@ -406,7 +410,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
         lostText = labelText(tip, "label_text");
         waitClosed = !probe.waitDialog()->isVisible();
-        flagCleared = !probe.firmwareTransferRunning();
+        flagCleared = !probe.firmwareTransfer().isRunning();
         tip->done(0);
         // The user gives up on the upgrade dialog.
         QTimer::singleShot(0, probe.updateDialog(), [&probe] {

@@ -260,6 +260,7 @@ void tst_MainWindowWiring::everyConnectionIsMadeOnce_data()
     byName("ThreadClose", window, SIGNAL(ThreadClose()), thread, SLOT(Close()));
     byName("CommunicationWriteMark", window, SIGNAL(CommunicationWriteMark(int)), thread, SLOT(WriteMark(int)));
     byName("link MarkWritten", thread, SIGNAL(MarkWritten(int)), window, SLOT(onMarkWritten(int)));
+    byName("link RequestResent", thread, SIGNAL(RequestResent(QByteArray)), window, SLOT(onRequestResent(QByteArray)));
     byName("CommunicationStart usb", window, SIGNAL(CommunicationStart(quint16,quint16)), thread,
            SLOT(UsbInit(quint16,quint16)));
     byName("CommunicationStart serial", window, SIGNAL(CommunicationStart(QString,int)), thread,
