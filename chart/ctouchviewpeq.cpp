@@ -354,6 +354,9 @@ void CTouchViewPEQ::mouseReleaseEvent(QMouseEvent *)
 void CTouchViewPEQ::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->pos();
+    // With no button held the press is over, even when its release went elsewhere: this is a hover.
+    if (event->buttons() == Qt::NoButton)
+        m_pressed = false;
     if (event->buttons() == Qt::LeftButton && m_pressed) {
         if (!dragTo(pos))
             return;

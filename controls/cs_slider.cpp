@@ -121,6 +121,7 @@ void CS_Slider::mousePressEvent(QMouseEvent *event)
 {
     emit sigPressValue();
     longPressed = false;
+    leftHeld = event->button() == Qt::LeftButton;
     const QPoint pos = event->localPos().toPoint();
     const QRect handle = handleRect();
     stepDirection = sideOfHandleCentre(pos);
@@ -136,14 +137,19 @@ void CS_Slider::mouseReleaseEvent(QMouseEvent *event)
     if (!longPressed && event->localPos().toPoint() == pressPos && longPressTimer->isActive())
         setValueAndReport(qBound(minimum(), value() + stepDirection, maximum()));
     longPressTimer->stop();
+    leftHeld = false;
     emit sigReleaseValue(value());
     QSlider::mouseReleaseEvent(event);
 }
 
 void CS_Slider::mouseMoveEvent(QMouseEvent *event)
 {
+    // A hover rule in the style sheet switches mouse tracking on, so moves come with no button as
+    // well; one without the left button also ends a press whose release went elsewhere.
+    if (!event->buttons().testFlag(Qt::LeftButton))
+        leftHeld = false;
     const QPoint pos = event->localPos().toPoint();
-    if (longPressed || pos == pressPos)
+    if (!leftHeld || longPressed || pos == pressPos)
         return;
     longPressTimer->stop();
     const int moved = pixelPosToRangeValue(alongSlider(pos) - pressOffset);

@@ -63,6 +63,8 @@ private:
     QPoint pressPos;
     int pressOffset = 0;
     bool longPressed = false;
+    // A left press on the fader that is still held: only then does the handle follow the pointer.
+    bool leftHeld = false;
 };
 
 #endif // CS_SLIDER_H

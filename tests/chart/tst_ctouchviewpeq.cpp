@@ -98,6 +98,7 @@ private slots:
     void qHandleOverAnotherDotWinsUnlessNoLaterDotMisses();
     void hoverReportsEveryPointFoundAndKeepsTheCurrentOneOnEmptySpace();
     void hiddenCornerPointsAreNotHitTested();
+    void aMoveWithNoButtonDragsNothingEvenAfterAPressWhoseReleaseWentElsewhere();
     void releaseOfABandSignalsItsValuesAgainAfterTwoHundredMilliseconds();
     void delayedSignalCarriesTheBandCurrentWhenItFires();
     void pressOnEmptySpaceSelectsNothingAndTakesTheFocus();
@@ -504,6 +505,37 @@ void tst_CTouchViewPEQ::hiddenCornerPointsAreNotHitTested()
     m_view->setShowFilterPoints(true);
     hover(*m_view, dotOf(20, -7));
     QCOMPARE(selected.size(), 1);
+}
+
+void tst_CTouchViewPEQ::aMoveWithNoButtonDragsNothingEvenAfterAPressWhoseReleaseWentElsewhere()
+{
+    showView(channelData[0].curve);
+    QSignalSpy changes(m_view, &CTouchViewPEQ::sigDataChange);
+    QSignalSpy selected(m_view, &CTouchViewPEQ::sigCurrentSelectChange);
+    hover(*m_view, dotOf(1000, 0));
+    hover(*m_view, dotOf(1000, 0) + QPoint(0, -40));
+    QCOMPARE(changes.size(), 0);
+
+    // A dialog that opened meanwhile takes the release of this press.
+    press(*m_view, dotOf(1000, 0));
+    changes.clear();
+    selected.clear();
+    hover(*m_view, dotOf(2000, 0));
+    QCOMPARE(changes.size(), 0);
+    // It is a hover again: the point under the cursor is reported.
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.at(0).at(0).toInt(), 20);
+    // Nor does a held left button without a press on the view drag.
+    dragTo(*m_view, QPoint(300, 100));
+    QCOMPARE(changes.size(), 0);
+
+    // The band kept its values, and a drag of it still follows the pointer.
+    press(*m_view, dotOf(1000, 0));
+    QCOMPARE(arguments(changes, 0), QList<int>({17, 1000, 60, 120}));
+    dragTo(*m_view, QPoint(300, 100));
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(arguments(changes, 1), QList<int>({17, int(axis800x300().freqAt(300)), 60, 160}));
+    release(*m_view, QPoint(300, 100));
 }
 
 void tst_CTouchViewPEQ::releaseOfABandSignalsItsValuesAgainAfterTwoHundredMilliseconds()

@@ -14,6 +14,14 @@ namespace {
 
 const QColor ScaleGrey(147, 147, 147);
 
+// The faders' rules in the program's windows; for the hover rule the style sheet style switches
+// mouse tracking on, so moves come with no button held as well.
+const QString WindowFaderSheet = QStringLiteral(
+    "QSlider::groove:vertical{width: 3px;background: rgb(0, 0, 0);border-radius:2px;margin: 2 0px;}"
+    "QSlider::handle:vertical{height:24px;margin: -2 -5px;border-image: url(:/prefix/image/Fader.png);}"
+    "QSlider::handle:vertical:focus,QSlider::handle:vertical:hover{border-image: "
+    "url(:/prefix/image/Fader_hover.png);}");
+
 // A fader 300 pixels long whose groove maps exactly three pixels to one value.
 class Fader : public CS_Slider
 {
@@ -105,10 +113,11 @@ public:
     }
 };
 
-void sendMouse(QWidget &widget, QEvent::Type type, const QPointF &pos, Qt::MouseButtons held)
+void sendMouse(QWidget &widget, QEvent::Type type, const QPointF &pos, Qt::MouseButtons held,
+               Qt::MouseButton button = Qt::LeftButton)
 {
-    QMouseEvent event(type, pos, widget.mapToGlobal(QPoint()) + pos,
-                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QMouseEvent event(type, pos, widget.mapToGlobal(QPoint()) + pos, type == QEvent::MouseMove ? Qt::NoButton : button,
+                      held, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 
@@ -157,6 +166,8 @@ private slots:
     void dragKeepsTheGrabDistanceToTheHandleEdge_data();
     void dragKeepsTheGrabDistanceToTheHandleEdge();
     void horizontalDragKeepsTheGrabDistanceToTheLeftEdge();
+    void onlyAHeldLeftPressOnTheFaderDragsIt_data();
+    void onlyAHeldLeftPressOnTheFaderDragsIt();
     void mouseCountsFromTheGrooveStart();
     void wheelAndKeysStepAndReportThePosition();
     void scaleLinesSitAtTheValuesTheyMark_data();
@@ -490,6 +501,54 @@ void tst_CS_Slider::horizontalDragKeepsTheGrabDistanceToTheLeftEdge()
     release(fader, grab + QPoint(30, 0));
 
     QCOMPARE(log, QStringList({"press", "sliderPressed", "moved 50", "release 50"}));
+}
+
+void tst_CS_Slider::onlyAHeldLeftPressOnTheFaderDragsIt_data()
+{
+    QTest::addColumn<int>("pressed"); // the button of the press on the fader; none: no press
+    QTest::addColumn<bool>("released");
+    QTest::addColumn<int>("held");    // the buttons held during the move
+    QTest::addColumn<bool>("drags");
+    const int none = Qt::NoButton;
+    const int left = Qt::LeftButton;
+    QTest::newRow("left press held") << left << false << left << true;
+    QTest::newRow("no button, never pressed") << none << false << none << false;
+    QTest::newRow("no button after a click") << left << true << none << false;
+    // A dialog that opened meanwhile took the release.
+    QTest::newRow("no button after a press whose release went elsewhere") << left << false << none << false;
+    QTest::newRow("left button held, pressed elsewhere") << none << false << left << false;
+    QTest::newRow("right press held") << int(Qt::RightButton) << false << int(Qt::RightButton) << false;
+    QTest::newRow("middle press held") << int(Qt::MiddleButton) << false << int(Qt::MiddleButton) << false;
+}
+
+void tst_CS_Slider::onlyAHeldLeftPressOnTheFaderDragsIt()
+{
+    QFETCH(int, pressed);
+    QFETCH(bool, released);
+    QFETCH(int, held);
+    QFETCH(bool, drags);
+    Fader fader(40);
+    fader.setStyleSheet(WindowFaderSheet);
+    fader.setValue(fader.maximum() / 2);
+    QVERIFY(fader.hasMouseTracking());
+    const QPoint grab = fader.handleRect().center();
+    if (pressed != Qt::NoButton) {
+        sendMouse(fader, QEvent::MouseButtonPress, grab, Qt::MouseButton(pressed), Qt::MouseButton(pressed));
+        if (released)
+            sendMouse(fader, QEvent::MouseButtonRelease, grab, Qt::NoButton, Qt::MouseButton(pressed));
+    }
+    const int before = fader.value();
+    GestureLog log(fader);
+
+    sendMouse(fader, QEvent::MouseMove, grab + QPoint(0, -60), Qt::MouseButtons(held));
+
+    if (drags) {
+        QVERIFY(fader.value() > before);
+        QCOMPARE(log, QStringList({QStringLiteral("moved %1").arg(fader.value())}));
+    } else {
+        QCOMPARE(fader.value(), before);
+        QCOMPARE(log, QStringList());
+    }
 }
 
 void tst_CS_Slider::mouseCountsFromTheGrooveStart()

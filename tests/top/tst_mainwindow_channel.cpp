@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QStyleOptionSlider>
 #include <QToolButton>
 #include <memory>
@@ -42,6 +43,8 @@ private slots:
     void leavingTheMasterEditWithoutReturnKeepsTheStoredLevel();
     void aStripsMuteButtonDoesNotReachTheMaster();
     void aHeldFaderIgnoresTheDeviceAndSendsItsPositionOnRelease();
+    void aFaderFollowsThePointerOnlyWhileALeftPressHoldsIt_data();
+    void aFaderFollowsThePointerOnlyWhileALeftPressHoldsIt();
 
     void focusWalksBetweenTheMasterAndTheStrips_data();
     void focusWalksBetweenTheMasterAndTheStrips();
@@ -85,6 +88,28 @@ struct SliderOption : QSlider
         void (QSlider::*init)(QStyleOptionSlider *) const = &SliderOption::initStyleOption;
         (slider->*init)(&option);
         return option;
+    }
+};
+
+QPoint handleCentre(const QSlider *slider)
+{
+    const QStyleOptionSlider option = SliderOption::of(slider);
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider).center();
+}
+
+// Where the last move that reached a widget's own handlers was.
+class LastMove : public QObject
+{
+public:
+    explicit LastMove(QWidget *watched) { watched->installEventFilter(this); }
+    QPoint pos{-1, -1};
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove)
+            pos = static_cast<QMouseEvent *>(event)->pos();
+        return false;
     }
 };
 
@@ -408,9 +433,7 @@ void tst_MainWindowChannel::aHeldFaderIgnoresTheDeviceAndSendsItsPositionOnRelea
 {
     CS_Slider *fader = ui().verticalSlider_Vol;
     // The handle's centre: a press there and a release on the spot step nothing.
-    const QStyleOptionSlider option = SliderOption::of(fader);
-    const QPoint centre =
-        fader->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, fader).center();
+    const QPoint centre = handleCentre(fader);
     QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, centre);
     QVERIFY(probe().masterFaderPressed());
 
@@ -424,6 +447,56 @@ void tst_MainWindowChannel::aHeldFaderIgnoresTheDeviceAndSendsItsPositionOnRelea
     QVERIFY(!probe().masterFaderPressed());
     QCOMPARE(masterVolume(), 30);
     QCOMPARE(frames->take(), Frames{masterLevel(30)});
+}
+
+void tst_MainWindowChannel::aFaderFollowsThePointerOnlyWhileALeftPressHoldsIt_data()
+{
+    QTest::addColumn<int>("strip"); // -1: a fader of the window itself
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("record"); // where the device keeps the fader's value
+    QTest::addColumn<int>("band");   // -1: the record's level
+    QTest::newRow("master") << -1 << "verticalSlider_Vol" << int(MasterChannel) << -1;
+    QTest::newRow("CH1 level") << 0 << "verticalSlider_CH_Vol" << 0 << -1;
+    QTest::newRow("CH7 level") << 6 << "verticalSlider_CH_Vol" << 6 << -1;
+    QTest::newRow("band 1") << -1 << "verticalSlider_DB1" << 0 << 0;
+    QTest::newRow("band 31") << -1 << "verticalSlider_DB31" << 0 << 30;
+}
+
+void tst_MainWindowChannel::aFaderFollowsThePointerOnlyWhileALeftPressHoldsIt()
+{
+    QFETCH(int, strip);
+    QFETCH(QString, name);
+    QFETCH(int, record);
+    QFETCH(int, band);
+    QWidget *owner = strip < 0 ? static_cast<QWidget *>(&loaded->window()) : probe().getCHnumWidObj(strip);
+    auto *fader = owner->findChild<CS_Slider *>(name);
+    QVERIFY(fader);
+    const auto deviceValue = [this, record, band] {
+        const DeviceChannel held = loaded->device().state().channels[record];
+        return band < 0 ? held.level : int(held.bandGain[band]);
+    };
+    // The hover rules of the window's style sheets switch tracking on, so moves come without a button.
+    QVERIFY(fader->hasMouseTracking());
+    const int start = fader->value();
+    const QPoint handle = handleCentre(fader);
+    const int half = fader->height() / 2;
+    const QPoint away(handle.x(), handle.y() < half ? handle.y() + half : handle.y() - half);
+    const LastMove lastMove(fader);
+
+    QTest::mouseMove(fader, handle);
+    QTest::mouseMove(fader, away);
+    // On a display server the pointer's moves come back as its events, the last one at least.
+    QTRY_COMPARE(lastMove.pos, away);
+    QCOMPARE(fader->value(), start);
+    QCOMPARE(frames->take(), Frames());
+
+    QTest::mousePress(fader, Qt::LeftButton, Qt::NoModifier, handle);
+    QMouseEvent drag(QEvent::MouseMove, away, fader->mapToGlobal(away), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fader, &drag);
+    QTest::mouseRelease(fader, Qt::LeftButton, Qt::NoModifier, away);
+    QVERIFY(fader->value() != start);
+    QVERIFY(!frames->take().isEmpty());
+    QCOMPARE(deviceValue(), fader->value());
 }
 
 void tst_MainWindowChannel::focusWalksBetweenTheMasterAndTheStrips_data()
