@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPushButton>
 #include <memory>
+#include <numeric>
 
 using communication::CommunicationThread;
 
@@ -124,6 +126,8 @@ private slots:
     void theModeButtonFlashesThreeTimesThenStops();
     void aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart();
     void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
+    void aSliceAskedForTwiceStartsNoSecondStream_data();
+    void aSliceAskedForTwiceStartsNoSecondStream();
 
 private:
     // Records what the window hands on, as one list in the order it happens.
@@ -462,6 +466,74 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
     QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
+}
+
+void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream_data()
+{
+    // How the device asks for a slice twice, early in an image of 144 slices.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("slicesSentTwice");
+    QTest::addColumn<bool>("echoes");
+    QTest::newRow("a request repeated 30 ms later") << "repeated" << 0 << true;
+    // The device asks again for the slice it could not take early; the link drops the repeat of the
+    // request before.
+    QTest::newRow("a request asked early") << "early" << 1 << false;
+    // The link sends the slice before it again, and the device answers both.
+    QTest::newRow("a request held back past the link's re-send") << "held" << 1 << true;
+}
+
+void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, slicesSentTwice);
+    QFETCH(bool, echoes);
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    if (fault == QLatin1String("repeated"))
+        firmware.setRepeated(7, 30);
+    else if (fault == QLatin1String("early"))
+        firmware.setAskedEarly(7);
+    else
+        firmware.setHeldBack(7, 30);
+    // 6 KB: the stream is still running when the repeat comes.
+    QByteArray image = DeviceFirmware::modelImage();
+    for (int at = image.size(); at < 6000; ++at)
+        image.append(char(at * 13));
+    chooseAndUpdate(w.dialogs(), imageFile(image));
+    int finalsAtTheMessage = -1;
+    QString text;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        finalsAtTheMessage = firmware.finalFrames();
+        text = labelText(tip, "label_text");
+        tip->done(0);
+    });
+
+    probe.actionFirmware()->trigger();
+
+    QVERIFY2(text.startsWith(Succeeded), qPrintable(text));
+    // The device had the final acknowledgement before the window said so.
+    QCOMPARE(finalsAtTheMessage, 1);
+    const QByteArray whole = DeviceFirmware::filled(image);
+    QCOMPARE(firmware.image(), whole);
+    // The slices the device received are the image's, each once but one at the most; one
+    // asked for early came out of turn.
+    QMap<QPair<int, int>, QByteArray> received;
+    int twice = 0;
+    for (const auto &slice : firmware.slices()) {
+        if (received.contains(slice.first))
+            ++twice;
+        else
+            received.insert(slice.first, slice.second);
+    }
+    QCOMPARE(twice, slicesSentTwice);
+    QCOMPARE(received.size(), whole.size() / ChunkSize * 3);
+    QCOMPARE(std::accumulate(received.cbegin(), received.cend(), QByteArray()), whole);
+    QCOMPARE(firmware.endFrames(), 1);
+    QCOMPARE(firmware.finalFrames(), 1);
+    QCOMPARE(!w.log().linesWith(QStringLiteral("MainWindow::CommunicationData echo:")).isEmpty(), echoes);
+    QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowFirmware)
