@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QHash>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QSet>
@@ -193,6 +194,11 @@ const ShownText ShownTexts[] = {
     {"advanced settings", 50, "50%", "50", []() -> int & { return mainSrcDec; }},
 };
 
+// Kinds whose first edit is tried for the warning colour: the edits' own sheets and those of
+// their windows differ.
+const char *const WarnedKinds[] = {"strip levels", "strip delays in ms", "master level", "band gains",
+                                   "mix levels", "advanced settings"};
+
 // Key by key; a character no key of the test's keyboard has comes as the text of an unknown key.
 void typeKeys(QWidget *widget, const QString &text)
 {
@@ -211,6 +217,26 @@ void commit(QWidget *widget, const QString &text)
     event.setCommitString(text);
     QApplication::sendEvent(widget, &event);
 }
+
+// Pixels in the warning red, rgb(220, 0, 0), or near it, as the edges of its letters are.
+int reddish(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    }
+    return count;
+}
+
+// The edits of one kind, tried together.
+struct EditKind
+{
+    QString name;
+    QList<NumberEdit> edits;
+};
 
 } // namespace
 
@@ -233,6 +259,8 @@ private slots:
     void typedDecimalsReachTheModelAsTyped();
     void programTextsStayAsSetAndTheNumbersShownAreTaken_data();
     void programTextsStayAsSetAndTheNumbersShownAreTaken();
+    void refusedEntriesAreShownInTheWarningRed_data();
+    void refusedEntriesAreShownInTheWarningRed();
 
 private:
     MainWindowProbe &probe() { return loaded->probe(); }
@@ -737,6 +765,48 @@ void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
     QCOMPARE(stored, text.value);
     QCOMPARE(returned, shown);
     QCOMPARE(left, shown);
+}
+
+void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : WarnedKinds)
+        QTest::newRow(kind) << QString::fromUtf8(kind);
+}
+
+void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
+{
+    QFETCH(QString, kind);
+    const EditKind *edits = kindNamed(kind);
+    QVERIFY(edits);
+    const NumberEdit &edit = edits->edits.first();
+    DLineEdit *line = edit.edit;
+    prepare(edit);
+    // A steady cursor, so that two pictures of the same text match.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const ModelSnapshot before = ModelSnapshot::take();
+    leave(edit);
+    const QImage untouched = line->grab().toImage();
+    line->setFocus(Qt::OtherFocusReason);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    typeKeys(line, QStringLiteral("12"));
+    const QImage taken = line->grab().toImage();
+    typeKeys(line, QStringLiteral("x"));
+    const QImage refused = line->grab().toImage();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    const QImage corrected = line->grab().toImage();
+    typeKeys(line, QStringLiteral("x"));
+    line->clearFocus();
+    const QImage left = line->grab().toImage();
+    restore(before, edit);
+    QApplication::setCursorFlashTime(flashTime);
+    QCOMPARE(reddish(untouched), 0);
+    QCOMPARE(reddish(taken), 0);
+    QVERIFY2(reddish(refused) > 5, qPrintable(QString::number(reddish(refused))));
+    QCOMPARE(corrected, taken);
+    QCOMPARE(left, untouched);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_TypedNumbers)
