@@ -267,7 +267,8 @@ private:
     void addEdits();
     void addKind(const QString &name);
     void add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show, int unit = -1);
-    const EditKind *kindNamed(const QString &name) const;
+    // The first edit of the kind named, ready for input; none for a name no kind has.
+    const NumberEdit *firstEditOf(const QString &kind);
     void prepare(const NumberEdit &edit);
     // Focuses and clears the edit, pastes the text and presses Return, then leaves the edit;
     // without a text the edit is only cleared and left.
@@ -339,11 +340,13 @@ void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, Takes takes, co
     kinds.last().edits << NumberEdit{name, edit, takes, unit, show};
 }
 
-const EditKind *tst_TypedNumbers::kindNamed(const QString &name) const
+const NumberEdit *tst_TypedNumbers::firstEditOf(const QString &kind)
 {
-    for (const EditKind &kind : kinds) {
-        if (kind.name == name)
-            return &kind;
+    for (const EditKind &named : qAsConst(kinds)) {
+        if (named.name == kind) {
+            prepare(named.edits.first());
+            return &named.edits.first();
+        }
     }
     return nullptr;
 }
@@ -715,10 +718,9 @@ void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
 {
     QFETCH(int, row);
     const TypedDecimal &typed = TypedDecimals[row];
-    const EditKind *kind = kindNamed(QString::fromUtf8(typed.kind));
-    QVERIFY(kind);
-    const NumberEdit &edit = kind->edits.first();
-    prepare(edit);
+    const NumberEdit *first = firstEditOf(QString::fromUtf8(typed.kind));
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
     const ModelSnapshot before = ModelSnapshot::take();
     const TypedOutcome got = type(edit, QString::fromUtf8(typed.text));
     const int stored = typed.stored();
@@ -739,11 +741,10 @@ void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
 {
     QFETCH(int, row);
     const ShownText &text = ShownTexts[row];
-    const EditKind *kind = kindNamed(QString::fromUtf8(text.kind));
-    QVERIFY(kind);
-    const NumberEdit &edit = kind->edits.first();
+    const NumberEdit *first = firstEditOf(QString::fromUtf8(text.kind));
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
     DLineEdit *line = edit.edit;
-    prepare(edit);
     const ModelSnapshot before = ModelSnapshot::take();
     text.field() = text.value;
     edit.show();
@@ -777,11 +778,10 @@ void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed_data()
 void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
 {
     QFETCH(QString, kind);
-    const EditKind *edits = kindNamed(kind);
-    QVERIFY(edits);
-    const NumberEdit &edit = edits->edits.first();
+    const NumberEdit *first = firstEditOf(kind);
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
     DLineEdit *line = edit.edit;
-    prepare(edit);
     // A steady cursor, so that two pictures of the same text match.
     const int flashTime = QApplication::cursorFlashTime();
     QApplication::setCursorFlashTime(0);
