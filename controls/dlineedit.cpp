@@ -200,9 +200,9 @@ void DLineEdit::showRefused(bool refused)
     refusedShown = refused;
     if (refused) {
         sheetUnderWarning = styleSheet();
-        setStyleSheet(sheetUnderWarning + RefusedStyle);
+        StyleSheet::set(this, sheetUnderWarning + RefusedStyle);
     } else if (styleSheet() == sheetUnderWarning + RefusedStyle) {
         // A sheet the owner gave meanwhile holds no warning and stays.
-        setStyleSheet(sheetUnderWarning);
+        StyleSheet::set(this, sheetUnderWarning);
     }
 }
