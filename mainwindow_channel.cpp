@@ -5,6 +5,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/protocol.h"
+#include "share/typednumbers.h"
 
 namespace {
 
@@ -214,7 +215,7 @@ void MainWindow::on_lineEdit_Main_Vol_editingFinished()
     {
         SendingPaused paused(*this);
         // Clamped before the truncation, so no typed number can overflow it.
-        const int dB = int(qBound(-60.0, edit->text().toDouble(), double(MasterVolumeMax - 60)));
+        const int dB = int(qBound(-60.0, TypedNumbers::valueOf(edit->text()), double(MasterVolumeMax - 60)));
         masterVolume() = dB + 60;
         unmuted = unmuteMaster();
         ui->verticalSlider_Vol->setValue(masterVolume());

@@ -4,6 +4,7 @@
 #include "share/alldata.h"
 #include "share/debugpos.h"
 #include "share/protocol.h"
+#include "share/typednumbers.h"
 
 namespace {
 
@@ -152,7 +153,7 @@ void MainWindow::typeFrequency(int side)
     const FilterSide &filter = Sides[side];
     CurveBlock &curve = curveOf(currentCH);
     // Clamped before the truncation, so no typed number overflows an int.
-    const double typed = qBound(double(LowestFrequency), edit->text().toDouble(), double(crossoverLimit()));
+    const double typed = qBound(double(LowestFrequency), TypedNumbers::valueOf(edit->text()), double(crossoverLimit()));
     const int frequency = inOrder(side, int(typed), curve);
     curve.*filter.frequency = frequency;
     mirrorToPartner([&filter, frequency](ChannelRecord &partner) { partner.curve.*filter.frequency = frequency; });

@@ -7,6 +7,7 @@
 #include "share/debugpos.h"
 #include "share/languagetext.h"
 #include "share/protocol.h"
+#include "share/typednumbers.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -284,7 +285,7 @@ void MainWindow::onEditValue_F(int num)
     DLineEdit *edit = getEdit_F_Obj(num);
     if (!acceptsTyping(edit))
         return;
-    const double typed = edit->text().toDouble();
+    const double typed = TypedNumbers::valueOf(edit->text());
     curveOf(currentCH).freq[num] = int(qBound(double(LowestFrequency), typed, double(maxFrequency())));
     UpDataEQ_F(num);
     finishBandChange(num, edit, true, BandField::Frequency);
@@ -295,7 +296,7 @@ void MainWindow::onEditValue_G(int num)
     DLineEdit *edit = getEdit_G_Obj(num);
     if (!acceptsTyping(edit))
         return;
-    const double dB = qBound(-12.0, edit->text().toDouble(), 12.0);
+    const double dB = qBound(-12.0, TypedNumbers::valueOf(edit->text()), 12.0);
     curveOf(currentCH).gain[num] = uint8_t(AllData::dBToGain(float(dB)));
     UpDataEQ_G(num);
     finishBandChange(num, edit, true, BandField::Gain);
@@ -306,7 +307,7 @@ void MainWindow::onEditValue_Q(int num)
     DLineEdit *edit = getEdit_Q_Obj(num);
     if (!acceptsTyping(edit))
         return;
-    curveOf(currentCH).qIndex[num] = AllData::qToIndex(edit->text().toDouble());
+    curveOf(currentCH).qIndex[num] = AllData::qToIndex(TypedNumbers::valueOf(edit->text()));
     UpDataEQ_Q(num);
     finishBandChange(num, edit, true, BandField::Q);
 }

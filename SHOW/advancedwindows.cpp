@@ -59,7 +59,7 @@ bool takeValue(DLineEdit *edit, int &setting, int value, int max)
 // Typed text as a whole number plus offset, within low..high; unparsable text counts as 0.
 int typedValue(const QString &text, int offset, int low, int high)
 {
-    const double number = text.toDouble();
+    const double number = TypedNumbers::valueOf(text);
     const double whole = std::isfinite(number) ? std::trunc(number) : 0.0;
     return int(qBound(double(low), whole + offset, double(high)));
 }

@@ -536,7 +536,7 @@ void ChannelWindows::on_lineEdit_Vol_editingFinished()
         acceptSlider = true;
         return;
     }
-    applyLevel(typedLevel(ui->lineEdit_Vol->text().toFloat()));
+    applyLevel(typedLevel(float(TypedNumbers::valueOf(ui->lineEdit_Vol->text()))));
     {
         ProgrammaticChange change(*this);
         showLevel();
@@ -550,7 +550,7 @@ void ChannelWindows::on_lineEdit_Delay_editingFinished()
 {
     if (!ui->lineEdit_Delay->hasFocus())
         return;
-    applyDelay(AllData::textToDelay(ui->lineEdit_Delay->text().toFloat()));
+    applyDelay(AllData::textToDelay(float(TypedNumbers::valueOf(ui->lineEdit_Delay->text()))));
     ui->lineEdit_Delay->setText(AllData::delayToText(record().delay));
     ui->lineEdit_Delay->SetValue(AllData::usToDelayIndex(record().delay), DelayEditId);
     finishDelay();

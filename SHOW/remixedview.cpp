@@ -223,7 +223,7 @@ void RemixedView::onEditValue(int input)
     if (!edit || !edit->hasFocus())
         return;
     bool parsed = false;
-    const double typed = edit->text().toDouble(&parsed);
+    const double typed = TypedNumbers::valueOf(edit->text(), &parsed);
     if (!parsed)
         return;
     const int value = int(qBound(0.0, typed, double(MaxLevel)));

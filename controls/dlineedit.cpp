@@ -13,6 +13,8 @@
 namespace {
 
 const QMargins UnitMargins(10, 0, 10, 0);
+// The main window's warning red; the edit's own sheet beats every sheet it inherits.
+const QString RefusedStyle = QStringLiteral("QLineEdit{color: rgb(220, 0, 0);}");
 
 QString withoutLast(QString text, int count)
 {
@@ -36,6 +38,11 @@ DLineEdit::DLineEdit(QWidget *parent)
     // Clicks on the unit belong to the edit.
     unitButton->setAttribute(Qt::WA_TransparentForMouseEvents);
     unitButton->hide();
+    // Only what the user typed is judged: the program's own texts (units, OFF) are no entries. A
+    // text of blanks only is a cleared edit waiting for a number.
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &text) {
+        showRefused(isModified() && !text.trimmed().isEmpty() && !hasAcceptableInput());
+    });
 }
 
 void DLineEdit::SetValue(int value, int id)
@@ -153,6 +160,7 @@ void DLineEdit::focusInEvent(QFocusEvent *event)
 void DLineEdit::focusOutEvent(QFocusEvent *event)
 {
     selectedOnce = false;
+    showRefused(false);
     switch (displayKind) {
     case 1:
         StyleSheet::set(this, QString());
@@ -183,4 +191,18 @@ void DLineEdit::stepBy(bool up)
 {
     value += up != reverseStep ? 1 : -1;
     emit RetValue(id, value, true);
+}
+
+void DLineEdit::showRefused(bool refused)
+{
+    if (refused == refusedShown)
+        return;
+    refusedShown = refused;
+    if (refused) {
+        sheetUnderWarning = styleSheet();
+        StyleSheet::set(this, sheetUnderWarning + RefusedStyle);
+    } else if (styleSheet() == sheetUnderWarning + RefusedStyle) {
+        // A sheet the owner gave meanwhile holds no warning and stays.
+        StyleSheet::set(this, sheetUnderWarning);
+    }
 }

@@ -7,7 +7,8 @@ class QPushButton;
 
 // A numeric edit that carries the value it stands for: wheel and Up/Down step it,
 // Left/Right ask the owner to move the focus, and focus changes reformat the text.
-// It never parses its text nor limits the value; the owner does both.
+// It never parses its text nor limits the value; the owner does both. While the user's entry is
+// one its validator refuses, the text is shown in the warning red.
 class DLineEdit : public QLineEdit
 {
     Q_OBJECT
@@ -38,11 +39,14 @@ protected:
 
 private:
     void stepBy(bool up);
+    void showRefused(bool refused);
 
     int value = 0;
     int id = 0;
     bool selectedOnce = false;
     QPushButton *unitButton;
+    bool refusedShown = false;
+    QString sheetUnderWarning; // the edit's own sheet before the warning was added to it
 };
 
 #endif // DLINEEDIT_H

@@ -95,6 +95,7 @@ private slots:
     void focusFormatsTheTextByDisplayKind();
     void typedTextCountsOnlyWhenTheOwnerStoresIt();
     void returnOnARefusedTextIsLoggedAndReportsNothing();
+    void aRefusedEntryAddsTheWarningToTheEditsOwnSheet();
     void firstClickSelectsAllAndTheNextPlacesTheCursor();
     void setValueTouchesNoText();
     void unitSitsAtTheRightEndAndTypedTextStopsBeforeIt();
@@ -342,6 +343,43 @@ void tst_DLineEdit::returnOnARefusedTextIsLoggedAndReportsNothing()
     QVERIFY(log.isEmpty());
     window.leaveEdit();
     QCOMPARE(log, QStringList({"value 0 20 left"}));
+}
+
+void tst_DLineEdit::aRefusedEntryAddsTheWarningToTheEditsOwnSheet()
+{
+    const QString warned = FocusedBandStyle + QStringLiteral("QLineEdit{color: rgb(220, 0, 0);}");
+    const QString ownersSheet = QStringLiteral("QLineEdit{color: rgb(120, 120, 120);}");
+    EditWindow window;
+    QVERIFY(window.isReady());
+    DLineEdit &edit = window.edit;
+    edit.displayKind = 1;
+    edit.setValidator(TypedNumbers::integerValidator(0, 99999, &edit));
+    // The program's own text is no entry, even one the validator refuses.
+    edit.setText(QStringLiteral("80Hz"));
+    window.focusEdit();
+    QCOMPARE(edit.styleSheet(), FocusedBandStyle);
+
+    edit.selectAll();
+    QTest::keyClicks(&edit, QStringLiteral("5x"));
+    QCOMPARE(edit.styleSheet(), warned);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.styleSheet(), FocusedBandStyle);
+    // Nothing left, or blanks only, is an edit cleared for a new number.
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QTest::keyClicks(&edit, QStringLiteral("  "));
+    QCOMPARE(edit.styleSheet(), FocusedBandStyle);
+    QTest::keyClick(&edit, Qt::Key_X);
+    QCOMPARE(edit.styleSheet(), warned);
+    window.leaveEdit();
+    QCOMPARE(edit.styleSheet(), QString());
+
+    // A sheet the owner gives while the warning is on stays when the warning goes.
+    window.focusEdit();
+    QTest::keyClick(&edit, Qt::Key_X);
+    QCOMPARE(edit.styleSheet(), warned);
+    edit.setStyleSheet(ownersSheet);
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QCOMPARE(edit.styleSheet(), ownersSheet);
 }
 
 void tst_DLineEdit::firstClickSelectsAllAndTheNextPlacesTheCursor()

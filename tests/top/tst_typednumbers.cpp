@@ -14,8 +14,11 @@
 #include <QComboBox>
 #include <QDoubleValidator>
 #include <QHash>
+#include <QImage>
+#include <QInputMethodEvent>
 #include <QIntValidator>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -66,8 +69,8 @@ struct Outcome
 };
 
 // A text entered into an edit: the plain number it stands for (none for a text that is no
-// number in any edit), its value and its places after the point. An edit that does not take the
-// number keeps its value, as when it is cleared and left.
+// number in any edit), its value and the places after the point it needs (zeros at the end need
+// none). An edit that does not take the number keeps its value, as when it is cleared and left.
 struct TypedEntry
 {
     const char *text;
@@ -77,28 +80,61 @@ struct TypedEntry
 
     bool takenBy(const Takes &takes) const
     {
-        return plain && places <= takes.decimals && value >= takes.bottom && value <= takes.top;
+        // A comma, full-width or not, is the decimal point only where the edit takes decimals.
+        const QString typed = QString::fromUtf8(text);
+        const bool comma = typed.contains(QLatin1Char(',')) || typed.contains(QChar(0xFF0C));
+        return plain && places <= takes.decimals && (!comma || takes.decimals > 0) && value >= takes.bottom
+               && value <= takes.top;
+    }
+    // What an input method in full-width mode commits at once.
+    bool fullWidth() const
+    {
+        const QString typed = QString::fromUtf8(text);
+        return std::any_of(typed.begin(), typed.end(), [](QChar c) { return c.unicode() >= 0x3000; });
     }
 };
 
 // Pasted whole.
 const TypedEntry PastedTexts[] = {
-    {"1,000", "1", 1, 3},     // a comma before three places is the decimal point, never a group separator
-    {"2,5", "2.5", 2.5, 1},   // a decimal comma
-    {"-2,000", "-2", -2, 3},  // a cut with a decimal comma
-    {"1.000", "1", 1, 3},     // three places
-    {"1e3", nullptr, 0, 0},   // an exponent
-    {" 5", nullptr, 0, 0},    // a leading blank
-    {"+5", "5", 5, 0},        // a plus sign
-    {"-", nullptr, 0, 0},     // a lone minus
-    {"", nullptr, 0, 0},      // nothing
+    {"1,000", "1", 1, 0},                  // before three places a comma is the point, never a group separator
+    {"2,5", "2.5", 2.5, 1},                // a decimal comma
+    {"-2,000", "-2", -2, 0},               // a cut with a decimal comma
+    {"1.000", "1", 1, 0},                  // zeros past the places
+    {"1e3", nullptr, 0, 0},                // an exponent
+    {" 5 ", "5", 5, 0},                    // blanks around
+    {"+5", "5", 5, 0},                     // a plus sign
+    {"\u22125", "-5", -5, 0},              // the minus sign character
+    {"\uff12\uff0c\uff15", "2.5", 2.5, 1}, // full-width digits and comma
+    {"1 5", nullptr, 0, 0},                // a blank inside
+    {"-", nullptr, 0, 0},                  // a lone minus
+    {"", nullptr, 0, 0},                   // nothing
 };
 
-// Typed key by key.
+// Typed key by key; the full-width ones also committed at once by an input method.
 const TypedEntry TypedEntries[] = {
-    {"1,5", "1.5", 1.5, 1},     {"-1,5", "-1.5", -1.5, 1}, {"1.5", "1.5", 1.5, 1},
-    {"34.5", "34.5", 34.5, 1},  {"-100", "-100", -100, 0}, {"1.5e2", nullptr, 0, 0},
-    {"12abc", nullptr, 0, 0},   {"1.2.3", nullptr, 0, 0},  {"", nullptr, 0, 0},
+    {"1,5", "1.5", 1.5, 1},
+    {"-1,5", "-1.5", -1.5, 1},
+    {"1.5", "1.5", 1.5, 1},
+    {"34.5", "34.5", 34.5, 1},
+    {"-100", "-100", -100, 0},
+    {"0.55", "0.55", 0.55, 2},
+    {" 3", "3", 3, 0},
+    {"3 ", "3", 3, 0},
+    {"0.50", "0.5", 0.5, 1},
+    {"5.0", "5", 5, 0},
+    {"\u22123", "-3", -3, 0},
+    {"\uff11\uff0e\uff15", "1.5", 1.5, 1},
+    {"\uff11\uff0c\uff15", "1.5", 1.5, 1},
+    {"\uff0d\uff13", "-3", -3, 0},
+    {"\uff0b\uff15", "5", 5, 0},
+    {"\u3000\uff13\u3000", "3", 3, 0},
+    {"1.5e2", nullptr, 0, 0},
+    {"12abc", nullptr, 0, 0},
+    {"1.2.3", nullptr, 0, 0},
+    {"1 5", nullptr, 0, 0},
+    {"\uff13\uff45\uff12", nullptr, 0, 0},
+    {"\u2212", nullptr, 0, 0},
+    {"", nullptr, 0, 0},
     {"-", nullptr, 0, 0},
 };
 
@@ -131,9 +167,69 @@ const TypedDecimal TypedDecimals[] = {
     {"band gains", "1,5", "1.5", [] { return int(channelData[0].curve.gain[0]); }, 135},
     {"band gains", "-1,5", "-1.5", [] { return int(channelData[0].curve.gain[0]); }, 105},
     {"band Q", "2,2", "2.167", [] { return int(channelData[0].curve.qIndex[0]); }, 61},
+    {"band Q", " 2.20 ", "2.167", [] { return int(channelData[0].curve.qIndex[0]); }, 61},
     {"strip levels", "-1,5", "-1.5dB", [] { return int(channelData[0].level); }, 585},
+    {"strip levels", "\uff0d\uff11\uff0e\uff15", "-1.5dB", [] { return int(channelData[0].level); }, 585},
     {"strip delays in ms", "1,5", "1.500", [] { return int(channelData[0].delay); }, 1500},
 };
+
+// A text the program shows in the first edit of a kind for a value of the model, the text the
+// edit shows while focused, and the field the value is kept in.
+struct ShownText
+{
+    const char *kind;
+    int value;
+    const char *shown;
+    const char *focused;
+    int &(*field)();
+};
+
+const ShownText ShownTexts[] = {
+    {"master level", 60, " 0dB", " 0", []() -> int & { return channelData[MasterChannel].level; }},
+    {"master level", 66, "+6dB", "+6", []() -> int & { return channelData[MasterChannel].level; }},
+    {"strip levels", 600, "0.0dB", "0.0", []() -> int & { return channelData[0].level; }},
+    {"strip levels", 595, "-0.5dB", "-0.5", []() -> int & { return channelData[0].level; }},
+    {"band Q", 61, "2.167", "2.167", []() -> int & { return channelData[0].curve.qIndex[0]; }},
+    {"crossover frequencies", 80, "80Hz", "80", []() -> int & { return channelData[0].curve.hpFreq; }},
+    {"advanced settings", 50, "50%", "50", []() -> int & { return mainSrcDec; }},
+};
+
+// Kinds whose first edit is tried for the warning colour: the edits' own sheets and those of
+// their windows differ.
+const char *const WarnedKinds[] = {"strip levels", "strip delays in ms", "master level", "band gains",
+                                   "mix levels", "advanced settings"};
+
+// Key by key; a character no key of the test's keyboard has comes as the text of an unknown key.
+void typeKeys(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// All at once, as an input method commits what was composed.
+void commit(QWidget *widget, const QString &text)
+{
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Pixels in the warning red, rgb(220, 0, 0), or near it, as the edges of its letters are.
+int reddish(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    }
+    return count;
+}
 
 // The edits of one kind, tried together.
 struct EditKind
@@ -161,26 +257,32 @@ private slots:
     void typedEntriesAreAppliedWholeOrNotAtAll();
     void typedDecimalsReachTheModelAsTyped_data();
     void typedDecimalsReachTheModelAsTyped();
+    void programTextsStayAsSetAndTheNumbersShownAreTaken_data();
+    void programTextsStayAsSetAndTheNumbersShownAreTaken();
+    void refusedEntriesAreShownInTheWarningRed_data();
+    void refusedEntriesAreShownInTheWarningRed();
 
 private:
     MainWindowProbe &probe() { return loaded->probe(); }
     void addEdits();
     void addKind(const QString &name);
     void add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show, int unit = -1);
-    const EditKind *kindNamed(const QString &name) const;
+    // The first edit of the kind named, ready for input; none for a name no kind has.
+    const NumberEdit *firstEditOf(const QString &kind);
     void prepare(const NumberEdit &edit);
     // Focuses and clears the edit, pastes the text and presses Return, then leaves the edit;
     // without a text the edit is only cleared and left.
     Outcome enter(const NumberEdit &edit, const QString *text);
-    // Focuses and clears the edit, types the text key by key and presses Return, then leaves the edit.
-    TypedOutcome type(const NumberEdit &edit, const QString &text);
+    // Focuses and clears the edit, types the text key by key (or commits it at once) and presses
+    // Return, then leaves the edit.
+    TypedOutcome type(const NumberEdit &edit, const QString &text, bool committed = false);
     // Focuses the edit and leaves it untouched.
     Outcome leave(const NumberEdit &edit);
     void restore(const ModelSnapshot &model, const NumberEdit &edit);
     // Every text of the table in one edit; what went wrong, one line each.
     QStringList tryTexts(const NumberEdit &edit);
     // One entry of the typed table in one edit; what went wrong, one line each.
-    QStringList tryTyped(const NumberEdit &edit, const TypedEntry &entry);
+    QStringList tryTyped(const NumberEdit &edit, const TypedEntry &entry, bool committed);
 
     std::unique_ptr<LoadedWindow> loaded;
     QList<EditKind> kinds;
@@ -238,11 +340,13 @@ void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, Takes takes, co
     kinds.last().edits << NumberEdit{name, edit, takes, unit, show};
 }
 
-const EditKind *tst_TypedNumbers::kindNamed(const QString &name) const
+const NumberEdit *tst_TypedNumbers::firstEditOf(const QString &kind)
 {
-    for (const EditKind &kind : kinds) {
-        if (kind.name == name)
-            return &kind;
+    for (const EditKind &named : qAsConst(kinds)) {
+        if (named.name == kind) {
+            prepare(named.edits.first());
+            return &named.edits.first();
+        }
     }
     return nullptr;
 }
@@ -333,14 +437,17 @@ Outcome tst_TypedNumbers::enter(const NumberEdit &edit, const QString *text)
     return {sent, line->text(), ModelSnapshot::take()};
 }
 
-TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text)
+TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text, bool committed)
 {
     DLineEdit *line = edit.edit;
     line->setFocus(Qt::OtherFocusReason);
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
     sent.clear();
-    QTest::keyClicks(line, text);
+    if (committed)
+        commit(line, text);
+    else
+        typeKeys(line, text);
     QTest::keyClick(line, Qt::Key_Return);
     TypedOutcome outcome;
     outcome.returned = {sent, line->text(), ModelSnapshot::take()};
@@ -399,11 +506,11 @@ QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
     return faults;
 }
 
-QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry &entry)
+QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry &entry, bool committed)
 {
     prepare(edit);
     const QString text = QString::fromUtf8(entry.text);
-    const QString name = QStringLiteral("%1, \"%2\"").arg(edit.name, text);
+    const QString name = QStringLiteral("%1, \"%2\"%3").arg(edit.name, text, committed ? " committed" : "");
     const ModelSnapshot before = ModelSnapshot::take();
     const QString shownBefore = edit.edit->text();
     if (!entry.takenBy(edit.takes)) {
@@ -412,7 +519,7 @@ QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry 
         const QString typed =
             edit.takes.decimals > 0 ? QString(text).replace(QLatin1Char(','), QLatin1Char('.')) : text;
         const Outcome untouched = leave(edit);
-        const TypedOutcome got = type(edit, text);
+        const TypedOutcome got = type(edit, text, committed);
         QStringList faults;
         if (untouched.shown != shownBefore || !(untouched.model == before))
             faults << name + ": leaving the untouched edit changed it, " + untouched.described();
@@ -423,7 +530,7 @@ QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry 
         return faults;
     }
     const QString plain = QString::fromUtf8(entry.plain);
-    const TypedOutcome got = type(edit, text);
+    const TypedOutcome got = type(edit, text, committed);
     restore(before, edit);
     if (plain == text) {
         // Typed key by key it acts as pasted whole.
@@ -450,32 +557,64 @@ void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<double>("value"); // what the reader makes of a taken text
     const int acceptable = QValidator::Acceptable;
     const int unfinished = QValidator::Intermediate;
-    QTest::newRow("a comma is the point") << 1 << -99999 << 99999 << "-1,5" << acceptable << "-1.5";
-    QTest::newRow("a comma with three places") << 3 << -99999 << 99999 << "1,000" << acceptable << "1.000";
-    QTest::newRow("a comma in whole numbers") << -1 << -99 << 99 << "1,5" << unfinished << "1,5";
-    QTest::newRow("a comma in no places") << 0 << 0 << 99999 << "1,5" << unfinished << "1,5";
-    QTest::newRow("a point in whole numbers") << -1 << 0 << 99999 << "34.5" << unfinished << "34.5";
-    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << unfinished << "5.";
-    QTest::newRow("a trailing point") << 1 << -99999 << 99999 << "5." << acceptable << "5.";
-    QTest::newRow("a leading point") << 3 << 0 << 99999 << ".5" << acceptable << ".5";
-    QTest::newRow("too many places") << 1 << -99999 << 99999 << "1.25" << unfinished << "1.25";
-    QTest::newRow("a second point") << 3 << -99999 << 99999 << "1.2.3" << unfinished << "1.2.3";
-    QTest::newRow("an exponent") << 3 << -99999 << 99999 << "1.5e2" << unfinished << "1.5e2";
-    QTest::newRow("letters") << -1 << 0 << 99999 << "12abc" << unfinished << "12abc";
-    QTest::newRow("a sign without a negative range") << -1 << 0 << 99999 << "-100" << unfinished << "-100";
-    QTest::newRow("a sign") << -1 << -999 << 999 << "-100" << acceptable << "-100";
-    QTest::newRow("a plus sign") << -1 << 0 << 999 << "+5" << acceptable << "+5";
-    QTest::newRow("below the range") << -1 << -99 << 99 << "-100" << unfinished << "-100";
-    QTest::newRow("above the range") << 1 << -99999 << 99999 << "99999.5" << unfinished << "99999.5";
-    QTest::newRow("a minus sign character") << -1 << -99 << 99 << QString(QChar(0x2212)) + "5" << unfinished
-                                            << QString(QChar(0x2212)) + "5";
+    const QString minus(QChar(0x2212));
+    const QString blank(QChar(0x3000)); // the full-width blank
+    QTest::newRow("a comma is the point") << 1 << -99999 << 99999 << "-1,5" << acceptable << "-1.5" << -1.5;
+    QTest::newRow("a comma with three places") << 3 << -99999 << 99999 << "1,000" << acceptable << "1.000" << 1.0;
+    QTest::newRow("a comma in whole numbers") << -1 << -99 << 99 << "1,5" << unfinished << "1,5" << 0.0;
+    QTest::newRow("a comma and a zero in whole numbers") << -1 << -99 << 99 << "5,0" << unfinished << "5,0" << 0.0;
+    QTest::newRow("a comma in no places") << 0 << 0 << 99999 << "1,5" << unfinished << "1,5" << 0.0;
+    QTest::newRow("a point in whole numbers") << -1 << 0 << 99999 << "34.5" << unfinished << "34.5" << 0.0;
+    QTest::newRow("a zero place in whole numbers") << -1 << 0 << 99999 << "5.0" << acceptable << "5.0" << 5.0;
+    QTest::newRow("a trailing point in whole numbers") << -1 << -99 << 99 << "5." << acceptable << "5." << 5.0;
+    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << acceptable << "5." << 5.0;
+    QTest::newRow("a trailing point") << 1 << -99999 << 99999 << "5." << acceptable << "5." << 5.0;
+    QTest::newRow("a leading point") << 3 << 0 << 99999 << ".5" << acceptable << ".5" << 0.5;
+    QTest::newRow("a lone point") << 3 << 0 << 99999 << "." << unfinished << "." << 0.0;
+    QTest::newRow("too many places") << 1 << -99999 << 99999 << "1.25" << unfinished << "1.25" << 0.0;
+    QTest::newRow("zeros past the places") << 1 << -99999 << 99999 << "0.50" << acceptable << "0.50" << 0.5;
+    QTest::newRow("a digit past the places") << 1 << -99999 << 99999 << "0.55" << unfinished << "0.55" << 0.0;
+    QTest::newRow("a digit after zeros past the places") << 1 << -99999 << 99999 << "0.501" << unfinished << "0.501"
+                                                         << 0.0;
+    QTest::newRow("a second point") << 3 << -99999 << 99999 << "1.2.3" << unfinished << "1.2.3" << 0.0;
+    QTest::newRow("an exponent") << 3 << -99999 << 99999 << "1.5e2" << unfinished << "1.5e2" << 0.0;
+    QTest::newRow("letters") << -1 << 0 << 99999 << "12abc" << unfinished << "12abc" << 0.0;
+    QTest::newRow("a sign without a negative range") << -1 << 0 << 99999 << "-100" << unfinished << "-100" << 0.0;
+    QTest::newRow("a sign") << -1 << -999 << 999 << "-100" << acceptable << "-100" << -100.0;
+    QTest::newRow("a plus sign") << -1 << 0 << 999 << "+5" << acceptable << "+5" << 5.0;
+    QTest::newRow("below the range") << -1 << -99 << 99 << "-100" << unfinished << "-100" << 0.0;
+    QTest::newRow("above the range") << 1 << -99999 << 99999 << "99999.5" << unfinished << "99999.5" << 0.0;
+    QTest::newRow("a leading blank") << -1 << -99 << 99 << " 0" << acceptable << " 0" << 0.0;
+    QTest::newRow("a trailing blank") << 1 << -99999 << 99999 << "3 " << acceptable << "3 " << 3.0;
+    QTest::newRow("blanks around a comma") << 1 << -99999 << 99999 << "  -1,5 " << acceptable << "  -1.5 " << -1.5;
+    QTest::newRow("full-width blanks around") << -1 << 0 << 999 << blank + "3" + blank << acceptable
+                                              << blank + "3" + blank << 3.0;
+    QTest::newRow("a blank inside") << -1 << 0 << 999 << "1 5" << unfinished << "1 5" << 0.0;
+    QTest::newRow("a blank after the sign") << -1 << -99 << 99 << "- 5" << unfinished << "- 5" << 0.0;
+    QTest::newRow("blanks only") << -1 << 0 << 999 << "  " << unfinished << "  " << 0.0;
+    QTest::newRow("a minus sign character") << -1 << -99 << 99 << minus + "5" << acceptable << minus + "5" << -5.0;
+    QTest::newRow("a lone minus sign character") << 1 << -99 << 99 << minus << unfinished << minus << 0.0;
+    QTest::newRow("full-width digits") << -1 << 0 << 999 << "\uff11\uff12\uff13" << acceptable
+                                       << "\uff11\uff12\uff13" << 123.0;
+    QTest::newRow("a full-width point") << 1 << -99999 << 99999 << "\uff11\uff0e\uff15" << acceptable
+                                        << "\uff11\uff0e\uff15" << 1.5;
+    QTest::newRow("a full-width comma") << 3 << -99999 << 99999 << "\uff11\uff0c\uff15" << acceptable
+                                        << "\uff11\uff0c\uff15" << 1.5;
+    QTest::newRow("a full-width comma in whole numbers") << -1 << 0 << 999 << "\uff11\uff0c\uff15" << unfinished
+                                                         << "\uff11\uff0c\uff15" << 0.0;
+    QTest::newRow("a full-width minus") << -1 << -99 << 99 << "\uff0d\uff13" << acceptable << "\uff0d\uff13" << -3.0;
+    QTest::newRow("a full-width minus without a negative range") << 0 << 0 << 99999 << "\uff0d\uff13" << unfinished
+                                                                 << "\uff0d\uff13" << 0.0;
+    QTest::newRow("a full-width plus") << -1 << 0 << 999 << "\uff0b\uff15" << acceptable << "\uff0b\uff15" << 5.0;
+    QTest::newRow("a full-width letter") << 1 << -99999 << 99999 << "\uff13\uff45\uff12" << unfinished
+                                         << "\uff13\uff45\uff12" << 0.0;
     QTest::newRow("another script's digit") << -1 << 0 << 999 << QString(QChar(0x0665)) << unfinished
-                                            << QString(QChar(0x0665));
-    QTest::newRow("a leading blank") << -1 << -99 << 99 << " 0" << unfinished << " 0";
-    QTest::newRow("a lone minus") << 1 << -99999 << 99999 << "-" << unfinished << "-";
-    QTest::newRow("nothing") << -1 << 0 << 999 << "" << unfinished << "";
+                                            << QString(QChar(0x0665)) << 0.0;
+    QTest::newRow("a lone minus") << 1 << -99999 << 99999 << "-" << unfinished << "-" << 0.0;
+    QTest::newRow("nothing") << -1 << 0 << 999 << "" << unfinished << "" << 0.0;
 }
 
 void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished()
@@ -486,6 +625,7 @@ void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished()
     QFETCH(QString, text);
     QFETCH(int, state);
     QFETCH(QString, shown);
+    QFETCH(double, value);
     QObject owner;
     const QValidator *validator = nullptr;
     if (decimals < 0)
@@ -498,6 +638,11 @@ void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished()
     // Nothing turns a refused text into a number on Return.
     validator->fixup(text);
     QCOMPARE(text, shown);
+    if (state == QValidator::Acceptable) {
+        bool ok = false;
+        QCOMPARE(TypedNumbers::valueOf(text, &ok), value);
+        QVERIFY(ok);
+    }
 }
 
 void tst_TypedNumbers::everyNumberEditIsTried()
@@ -536,9 +681,15 @@ void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("entry");
+    QTest::addColumn<bool>("committed");
     for (int kind = 0; kind < kinds.size(); ++kind) {
-        for (int entry = 0; entry < int(std::size(TypedEntries)); ++entry)
-            QTest::addRow("%s, \"%s\"", qPrintable(kinds.at(kind).name), TypedEntries[entry].text) << kind << entry;
+        for (int entry = 0; entry < int(std::size(TypedEntries)); ++entry) {
+            const QByteArray kindName = kinds.at(kind).name.toUtf8();
+            const char *text = TypedEntries[entry].text;
+            QTest::addRow("%s, \"%s\"", kindName.constData(), text) << kind << entry << false;
+            if (TypedEntries[entry].fullWidth())
+                QTest::addRow("%s, \"%s\" committed", kindName.constData(), text) << kind << entry << true;
+        }
     }
 }
 
@@ -546,12 +697,13 @@ void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
 {
     QFETCH(int, kind);
     QFETCH(int, entry);
+    QFETCH(bool, committed);
     // The first and the last edit of each kind keep the run short; editsTakeOnlyPlainNumbers tries
     // every edit with whole texts.
     const QList<NumberEdit> &edits = kinds.at(kind).edits;
-    QStringList faults = tryTyped(edits.first(), TypedEntries[entry]);
+    QStringList faults = tryTyped(edits.first(), TypedEntries[entry], committed);
     if (edits.size() > 1)
-        faults += tryTyped(edits.last(), TypedEntries[entry]);
+        faults += tryTyped(edits.last(), TypedEntries[entry], committed);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
@@ -566,10 +718,9 @@ void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
 {
     QFETCH(int, row);
     const TypedDecimal &typed = TypedDecimals[row];
-    const EditKind *kind = kindNamed(QString::fromUtf8(typed.kind));
-    QVERIFY(kind);
-    const NumberEdit &edit = kind->edits.first();
-    prepare(edit);
+    const NumberEdit *first = firstEditOf(QString::fromUtf8(typed.kind));
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
     const ModelSnapshot before = ModelSnapshot::take();
     const TypedOutcome got = type(edit, QString::fromUtf8(typed.text));
     const int stored = typed.stored();
@@ -577,6 +728,85 @@ void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
     QCOMPARE(got.returned.shown, QString::fromUtf8(typed.shown));
     QCOMPARE(stored, typed.expected);
     QVERIFY(!got.returned.frames.isEmpty());
+}
+
+void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken_data()
+{
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < int(std::size(ShownTexts)); ++row)
+        QTest::addRow("%s, \"%s\"", ShownTexts[row].kind, ShownTexts[row].shown) << row;
+}
+
+void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
+{
+    QFETCH(int, row);
+    const ShownText &text = ShownTexts[row];
+    const NumberEdit *first = firstEditOf(QString::fromUtf8(text.kind));
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
+    DLineEdit *line = edit.edit;
+    const ModelSnapshot before = ModelSnapshot::take();
+    text.field() = text.value;
+    edit.show();
+    const QString shown = line->text();
+    line->setFocus(Qt::OtherFocusReason);
+    const QString focused = line->text();
+    sent.clear();
+    QTest::keyClick(line, Qt::Key_Return);
+    const QList<QByteArray> frames = sent;
+    const int stored = text.field();
+    const QString returned = line->text();
+    line->clearFocus();
+    const QString left = line->text();
+    restore(before, edit);
+    QCOMPARE(shown, QString::fromUtf8(text.shown));
+    QCOMPARE(focused, QString::fromUtf8(text.focused));
+    // Return on the number shown applies it unchanged.
+    QVERIFY(!frames.isEmpty());
+    QCOMPARE(stored, text.value);
+    QCOMPARE(returned, shown);
+    QCOMPARE(left, shown);
+}
+
+void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : WarnedKinds)
+        QTest::newRow(kind) << QString::fromUtf8(kind);
+}
+
+void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
+{
+    QFETCH(QString, kind);
+    const NumberEdit *first = firstEditOf(kind);
+    QVERIFY(first);
+    const NumberEdit &edit = *first;
+    DLineEdit *line = edit.edit;
+    // A steady cursor, so that two pictures of the same text match.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const ModelSnapshot before = ModelSnapshot::take();
+    leave(edit);
+    const QImage untouched = line->grab().toImage();
+    line->setFocus(Qt::OtherFocusReason);
+    line->selectAll();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    typeKeys(line, QStringLiteral("12"));
+    const QImage taken = line->grab().toImage();
+    typeKeys(line, QStringLiteral("x"));
+    const QImage refused = line->grab().toImage();
+    QTest::keyClick(line, Qt::Key_Backspace);
+    const QImage corrected = line->grab().toImage();
+    typeKeys(line, QStringLiteral("x"));
+    line->clearFocus();
+    const QImage left = line->grab().toImage();
+    restore(before, edit);
+    QApplication::setCursorFlashTime(flashTime);
+    QCOMPARE(reddish(untouched), 0);
+    QCOMPARE(reddish(taken), 0);
+    QVERIFY2(reddish(refused) > 5, qPrintable(QString::number(reddish(refused))));
+    QCOMPARE(corrected, taken);
+    QCOMPARE(left, untouched);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_TypedNumbers)
