@@ -430,9 +430,8 @@ void tst_MainWindow::bandEditsGetValidatorsThatReadTheDecimalPointInEveryLocale_
     QTest::newRow("q with comma") << "lineEdit_Q12" << "2,201" << true;
     QTest::newRow("q four decimals") << "lineEdit_Q12" << "2.2015" << false;
     QTest::newRow("frequency") << "lineEdit_Freq1" << "20000" << true;
-    QTest::newRow("frequency grouped") << "lineEdit_Freq31" << "20,000" << false;
-    // The point is the decimal point in every edit: zeros after it change no whole number.
-    QTest::newRow("frequency with zero places") << "lineEdit_Freq31" << "20.000" << true;
+    QTest::newRow("frequency grouped") << "lineEdit_Freq31" << "20.000" << false;
+    QTest::newRow("frequency grouped with a comma") << "lineEdit_Freq31" << "20,000" << false;
     QTest::newRow("frequency six digits") << "lineEdit_Freq31" << "100000" << false;
     QTest::newRow("high pass") << "lineEdit_H_Vol" << "1000" << true;
     QTest::newRow("low pass grouped") << "lineEdit_L_Vol" << "1,000" << false;

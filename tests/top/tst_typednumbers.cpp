@@ -80,10 +80,13 @@ struct TypedEntry
 
     bool takenBy(const Takes &takes) const
     {
-        // A comma, full-width or not, is the decimal point only where the edit takes decimals.
+        // A point or a comma, full-width or not, is the decimal point only where the edit takes
+        // decimals.
         const QString typed = QString::fromUtf8(text);
-        const bool comma = typed.contains(QLatin1Char(',')) || typed.contains(QChar(0xFF0C));
-        return plain && places <= takes.decimals && (!comma || takes.decimals > 0) && value >= takes.bottom
+        const bool separator = std::any_of(typed.begin(), typed.end(), [](QChar c) {
+            return c == QLatin1Char(',') || c == QLatin1Char('.') || c == QChar(0xFF0C) || c == QChar(0xFF0E);
+        });
+        return plain && places <= takes.decimals && (!separator || takes.decimals > 0) && value >= takes.bottom
                && value <= takes.top;
     }
     // What an input method in full-width mode commits at once.
@@ -568,9 +571,11 @@ void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data()
     QTest::newRow("a comma and a zero in whole numbers") << -1 << -99 << 99 << "5,0" << unfinished << "5,0" << 0.0;
     QTest::newRow("a comma in no places") << 0 << 0 << 99999 << "1,5" << unfinished << "1,5" << 0.0;
     QTest::newRow("a point in whole numbers") << -1 << 0 << 99999 << "34.5" << unfinished << "34.5" << 0.0;
-    QTest::newRow("a zero place in whole numbers") << -1 << 0 << 99999 << "5.0" << acceptable << "5.0" << 5.0;
-    QTest::newRow("a trailing point in whole numbers") << -1 << -99 << 99 << "5." << acceptable << "5." << 5.0;
-    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << acceptable << "5." << 5.0;
+    // A grouped thousand would read as a number a thousand times smaller.
+    QTest::newRow("a grouped thousand in whole numbers") << -1 << 0 << 99999 << "20.000" << unfinished << "20.000" << 0.0;
+    QTest::newRow("a zero place in whole numbers") << -1 << 0 << 99999 << "5.0" << unfinished << "5.0" << 0.0;
+    QTest::newRow("a trailing point in whole numbers") << -1 << -99 << 99 << "5." << unfinished << "5." << 0.0;
+    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << unfinished << "5." << 0.0;
     QTest::newRow("a trailing point") << 1 << -99999 << 99999 << "5." << acceptable << "5." << 5.0;
     QTest::newRow("a leading point") << 3 << 0 << 99999 << ".5" << acceptable << ".5" << 0.5;
     QTest::newRow("a lone point") << 3 << 0 << 99999 << "." << unfinished << "." << 0.0;
