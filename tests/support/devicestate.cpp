@@ -180,6 +180,13 @@ bool formStereoPair(const DeviceChannel &left, const DeviceChannel &right)
     return left.position != 0 && left.position <= LastPosition && PositionTable[left.position].partner == right.position;
 }
 
+void copyBands(const DeviceChannel &from, DeviceChannel &to)
+{
+    std::copy(std::begin(from.bandFreq), std::end(from.bandFreq), std::begin(to.bandFreq));
+    std::copy(std::begin(from.bandQ), std::end(from.bandQ), std::begin(to.bandQ));
+    std::copy(std::begin(from.bandGain), std::end(from.bandGain), std::begin(to.bandGain));
+}
+
 // What the link copies across a pair: the level, the crossover, the bands and the equaliser mode.
 void copyLinked(const DeviceChannel &from, DeviceChannel &to)
 {
@@ -190,19 +197,14 @@ void copyLinked(const DeviceChannel &from, DeviceChannel &to)
     to.hpType = from.hpType;
     to.lpSlope = from.lpSlope;
     to.lpType = from.lpType;
-    std::copy(std::begin(from.bandFreq), std::end(from.bandFreq), std::begin(to.bandFreq));
-    std::copy(std::begin(from.bandQ), std::end(from.bandQ), std::begin(to.bandQ));
-    std::copy(std::begin(from.bandGain), std::end(from.bandGain), std::begin(to.bandGain));
+    copyBands(from, to);
     to.eqMode = from.eqMode;
 }
 
 // The equaliser state 0, sent by a reset and a mode switch, puts every band to its default.
 void resetBands(DeviceChannel &channel)
 {
-    const DeviceChannel defaults = defaultChannel();
-    std::copy(std::begin(defaults.bandFreq), std::end(defaults.bandFreq), std::begin(channel.bandFreq));
-    std::copy(std::begin(defaults.bandQ), std::end(defaults.bandQ), std::begin(channel.bandQ));
-    std::copy(std::begin(defaults.bandGain), std::end(defaults.bandGain), std::begin(channel.bandGain));
+    copyBands(defaultChannel(), channel);
 }
 
 // What a person sets for a speaker of one role in a car.
