@@ -7,4 +7,6 @@ cd "$(dirname "$0")"
 ./scripts/install-deps.sh
 cmake -S . -B build -DMIROVA_TESTS=ON >/dev/null
 cmake --build build --target mirova --parallel "$(nproc)"
+# After the build's output, one line tells that the window is coming and how to end it.
+echo "Mirova is running; close its window to end."
 exec ./build/mirova "$@"

@@ -2,10 +2,13 @@
 #include "devicesimulator.h"
 #include "hidapidouble.h"
 #include "linkthreaddriver.h"
+#include "sceneslot.h"
 #include "testenvironment.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using communication::CommunicationThread;
@@ -33,11 +36,21 @@ private slots:
     void theMasterMuteLeavesTheMasterAsItWas();
     void equaliserStateZeroPutsTheBandsToTheirDefaults_data();
     void equaliserStateZeroPutsTheBandsToTheirDefaults();
+    void theLinkCopiesEachPairTheWayItsModeNames_data();
+    void theLinkCopiesEachPairTheWayItsModeNames();
+    void aSceneSlotReadsBackOnlyWhatItWrote_data();
+    void aSceneSlotReadsBackOnlyWhatItWrote();
+    void sceneBlocksHoldTheLiveStateAndEachStoredScene();
+    void theEndOfALoadTakesTheSlotsItWrote_data();
+    void theEndOfALoadTakesTheSlotsItWrote();
 
 private:
     // Reads until the double holds no more input; the payloads the link delivered.
     QList<QByteArray> readAll();
     QList<QByteArray> answerTo(const QByteArray &key, const QByteArray &frame);
+    // The 84 blocks of a slot as the device answers their reads, and written as a load writes them.
+    QByteArray readSlot(int slot);
+    void writeSlot(int slot, const QByteArray &bytes);
 
     LinkThreadDriver m_driver;
     std::unique_ptr<DeviceSimulator> m_device;
@@ -73,6 +86,25 @@ QList<QByteArray> tst_DeviceSimulator::answerTo(const QByteArray &key, const QBy
 {
     m_driver.request(key, frame);
     return readAll();
+}
+
+QByteArray tst_DeviceSimulator::readSlot(int slot)
+{
+    QByteArray bytes;
+    for (int i = 0; i < DeviceScenes::BlocksPerSlot; ++i) {
+        const QByteArray read = frame(QByteArray::fromHex("51") + DeviceScenes::address(slot * DeviceScenes::BlocksPerSlot + i));
+        bytes += answerTo(AllData::replyKey(0x50), read).value(0).mid(4);
+    }
+    return bytes;
+}
+
+void tst_DeviceSimulator::writeSlot(int slot, const QByteArray &bytes)
+{
+    for (int i = 0; i < DeviceScenes::BlocksPerSlot; ++i) {
+        const QByteArray data = bytes.mid(i * DeviceScenes::BlockBytes, DeviceScenes::BlockBytes);
+        answerTo(AllData::replyKey(0x53),
+                 frame(QByteArray::fromHex("50") + DeviceScenes::address(slot * DeviceScenes::BlocksPerSlot + i) + data));
+    }
 }
 
 void tst_DeviceSimulator::eachLoadRequestIsAnsweredFromTheState_data()
@@ -224,6 +256,33 @@ QList<int> mixOf(const DeviceChannel &channel)
     return QList<int>(std::begin(channel.mix), std::end(channel.mix));
 }
 
+// What the link copies across a pair, and what it leaves.
+QList<int> linkedFields(const DeviceChannel &channel)
+{
+    QList<int> fields{channel.level,   channel.hpFreq, channel.lpFreq, channel.hpSlope,
+                      channel.hpType,  channel.lpSlope, channel.lpType, channel.eqMode};
+    for (int band = 0; band < BandCount; ++band)
+        fields << channel.bandFreq[band] << channel.bandQ[band] << channel.bandGain[band];
+    return fields;
+}
+
+QList<int> ownFields(const DeviceChannel &channel)
+{
+    return QList<int>{channel.mute, channel.phase, channel.delay, channel.position, channel.sync, channel.eqState}
+           + mixOf(channel);
+}
+
+// Everything a load reports of the two, but the scene names.
+bool sameSettings(DeviceState state, const DeviceState &other)
+{
+    std::copy(std::begin(other.sceneNames), std::end(other.sceneNames), std::begin(state.sceneNames));
+    for (int phase : {1, 2, 3}) {
+        if (state.phaseReplies(phase) != other.phaseReplies(phase))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void tst_DeviceSimulator::aPositionBringsItsCrossoverAndMixerDefaults_data()
@@ -260,24 +319,33 @@ void tst_DeviceSimulator::aPositionBringsItsCrossoverAndMixerDefaults()
 
 void tst_DeviceSimulator::outputPresetsPositionEveryOutputWithItsDefaults_data()
 {
+    QTest::addColumn<int>("model");
     QTest::addColumn<int>("preset");
     QTest::addColumn<QList<int>>("positions");
-    QTest::newRow("defaults") << 1 << QList<int>{22, 23, 6, 12, 14, 17, 13, 16, 21, 0, 0, 0, 0, 0, 0, 0};
-    QTest::newRow("all off") << 2 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("defaults") << 2 << 1 << QList<int>{22, 23, 6, 12, 14, 17, 13, 16, 21, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("all off") << 2 << 2 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The outputs the model does not show take the position without its defaults, as in the window.
+    QTest::newRow("all off, ten outputs") << 0 << 2 << QList<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 void tst_DeviceSimulator::outputPresetsPositionEveryOutputWithItsDefaults()
 {
+    QFETCH(int, model);
     QFETCH(int, preset);
     QFETCH(QList<int>, positions);
+    DeviceState before = m_state;
+    before.modelIndex = model;
+    m_device->serve(before);
     QByteArray body = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
     body[9] = char(preset);
     sendAll(m_driver, {frame(body)});
     const DeviceState state = m_device->state();
+    const int outputs = model == 0 ? 10 : MasterChannel;
     for (int ch = 0; ch < MasterChannel; ++ch) {
         QCOMPARE(int(state.channels[ch].position), positions[ch]);
         DeviceState alone = m_state;
-        alone.apply(channelSetting(ch, {{15, 0xC0 + positions[ch]}}));
+        if (ch < outputs)
+            alone.apply(channelSetting(ch, {{15, 0xC0 + positions[ch]}}));
         QCOMPARE(int(state.channels[ch].hpFreq), int(alone.channels[ch].hpFreq));
         QCOMPARE(int(state.channels[ch].lpFreq), int(alone.channels[ch].lpFreq));
         QCOMPARE(mixOf(state.channels[ch]), mixOf(alone.channels[ch]));
@@ -320,6 +388,140 @@ void tst_DeviceSimulator::equaliserStateZeroPutsTheBandsToTheirDefaults()
     }
     QCOMPARE(channel.bandFreq[17], reset ? quint16(1000) : m_state.channels[6].bandFreq[17]);
     QCOMPARE(channel.bandGain[17], reset ? quint8(120) : m_state.channels[6].bandGain[17]);
+}
+
+void tst_DeviceSimulator::theLinkCopiesEachPairTheWayItsModeNames_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("left to right") << 1;
+    QTest::newRow("right to left") << 2;
+    QTest::newRow("off") << 0;
+}
+
+void tst_DeviceSimulator::theLinkCopiesEachPairTheWayItsModeNames()
+{
+    QFETCH(int, mode);
+    // Seven pairs; CH11 and CH12 (C-H, C-L) are none.
+    const DeviceState before = DeviceState::plausible();
+    m_device->serve(before);
+    QByteArray body = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
+    body[4] = char(mode);
+    sendAll(m_driver, {frame(body)});
+    const DeviceState state = m_device->state();
+    QCOMPARE(state.linkMode, mode);
+    for (int ch = 0; ch < MasterChannel; ++ch) {
+        const bool copiedTo = ch != 10 && ch != 11 && mode != 0 && (ch % 2 == 0) == (mode == 2);
+        const int from = copiedTo ? ch ^ 1 : ch;
+        QVERIFY2(linkedFields(state.channels[ch]) == linkedFields(before.channels[from]), qPrintable(QString::number(ch)));
+        QVERIFY2(ownFields(state.channels[ch]) == ownFields(before.channels[ch]), qPrintable(QString::number(ch)));
+    }
+    QVERIFY(linkedFields(before.channels[0]) != linkedFields(before.channels[1]));
+}
+
+void tst_DeviceSimulator::aSceneSlotReadsBackOnlyWhatItWrote_data()
+{
+    QTest::addColumn<quint32>("seed"); // 0: the plausible state
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a drawn state and its name") << 3u << QStringLiteral("七个汉字的名字") << "none" << true;
+    QTest::newRow("the plausible state, no name") << 0u << QString() << "none" << true;
+    QTest::newRow("zeros") << 3u << QStringLiteral("Rock") << "zeros" << false;
+    QTest::newRow("a byte of the fill changed") << 3u << QStringLiteral("Rock") << "fill" << false;
+    QTest::newRow("a byte of a level changed") << 3u << QStringLiteral("Rock") << "level" << false;
+    QTest::newRow("a byte short") << 3u << QStringLiteral("Rock") << "short" << false;
+}
+
+void tst_DeviceSimulator::aSceneSlotReadsBackOnlyWhatItWrote()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QString, name);
+    QFETCH(QString, damage);
+    QFETCH(bool, taken);
+    const DeviceState written = seed == 0 ? DeviceState::plausible() : DeviceState::seeded(seed);
+    QByteArray bytes = SceneSlot::encode(written, name);
+    QCOMPARE(bytes.size(), SceneSlot::Bytes);
+    if (damage == "zeros")
+        bytes.fill('\0');
+    else if (damage == "fill")
+        bytes[SceneSlot::Bytes - 1] = 1;
+    else if (damage == "level")
+        bytes[SceneSlot::Bytes / 2] = char(bytes.at(SceneSlot::Bytes / 2) ^ 0x80);
+    else if (damage == "short")
+        bytes.chop(1);
+    DeviceState read;
+    QString readName = QStringLiteral("before");
+
+    QCOMPARE(SceneSlot::decode(bytes, read, readName), taken);
+
+    QCOMPARE(sameSettings(read, taken ? written : DeviceState()), true);
+    QCOMPARE(readName, taken ? name : QStringLiteral("before"));
+    QCOMPARE(read.modelText, DeviceState().modelText);
+}
+
+void tst_DeviceSimulator::sceneBlocksHoldTheLiveStateAndEachStoredScene()
+{
+    QVERIFY(sameSettings(m_state, DeviceState::seeded(7)));
+    sendAll(m_driver, {channelSetting(0, {{2, 12}, {3, 5}}), fromHex("5a13")});
+    // The store's progress.
+    QCOMPARE(readAll().size(), 4);
+    const DeviceState live = m_device->state();
+    QCOMPARE(live.channels[0].level, 125);
+    DeviceState read;
+    QString name;
+
+    // Slot 0 the live settings, slot n + 1 scene n with its name: 2 was stored, 0 was not.
+    QVERIFY(SceneSlot::decode(readSlot(0), read, name));
+    QVERIFY(sameSettings(read, live));
+    QCOMPARE(name, QString());
+    QVERIFY(SceneSlot::decode(readSlot(3), read, name));
+    QVERIFY(sameSettings(read, live));
+    QCOMPARE(name, m_state.sceneNames[2]);
+    QVERIFY(SceneSlot::decode(readSlot(1), read, name));
+    QVERIFY(sameSettings(read, m_state));
+    QCOMPARE(name, m_state.sceneNames[0]);
+
+    // A recall brings scene 0 back as the live settings, and slot 0 follows.
+    sendAll(m_driver, {fromHex("5a00")});
+    QVERIFY(sameSettings(m_device->state(), m_state));
+    QVERIFY(SceneSlot::decode(readSlot(0), read, name));
+    QVERIFY(sameSettings(read, m_state));
+}
+
+void tst_DeviceSimulator::theEndOfALoadTakesTheSlotsItWrote_data()
+{
+    QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("foreign");
+    QTest::addColumn<bool>("liveTaken");
+    QTest::addColumn<bool>("sceneTaken");
+    QTest::newRow("single-scene end: slot 0") << 4 << false << true << false;
+    QTest::newRow("all-scenes end: every slot") << 2 << false << true << true;
+    QTest::newRow("a begin: none") << 1 << false << false << false;
+    QTest::newRow("blocks of another layout: none") << 2 << true << false << false;
+}
+
+void tst_DeviceSimulator::theEndOfALoadTakesTheSlotsItWrote()
+{
+    QFETCH(int, end);
+    QFETCH(bool, foreign);
+    QFETCH(bool, liveTaken);
+    QFETCH(bool, sceneTaken);
+    const DeviceState file = DeviceState::seeded(9);
+    const QByteArray live = foreign ? QByteArray(SceneSlot::Bytes, 'x') : SceneSlot::encode(file, QString());
+    const QByteArray scene = foreign ? QByteArray(SceneSlot::Bytes, 'y') : SceneSlot::encode(file, QStringLiteral("Jazz"));
+    writeSlot(0, live);
+    writeSlot(1, scene);
+
+    sendAll(m_driver, {frame(QByteArray::fromHex("90") + char(end))});
+
+    const DeviceState state = m_device->state();
+    QVERIFY(sameSettings(state, liveTaken ? file : m_state));
+    QVERIFY(sameSettings(m_device->scenes().stored(0), sceneTaken ? file : m_state));
+    QCOMPARE(state.sceneNames[0], sceneTaken ? QStringLiteral("Jazz") : m_state.sceneNames[0]);
+    QCOMPARE(state.sceneNames[1], m_state.sceneNames[1]);
+    // Kept as they came until their state changes.
+    QVERIFY(readSlot(0) == live);
+    QVERIFY(readSlot(1) == scene);
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_DeviceSimulator)

@@ -7,6 +7,10 @@ namespace {
 
 constexpr quint8 Command = 0x23;
 constexpr int SlicesPerChunk = 3;
+// The device finds its version where the upgrade dialog reads it: from its model name on,
+// twelve bytes or up to a zero byte.
+constexpr char ModelName[] = "KV-40M";
+constexpr int VersionBytes = 12;
 
 int byteAt(const QByteArray &bytes, int at)
 {
@@ -154,6 +158,10 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     }
     if (form == 1 && byteAt(body, 2) == 0x02 && byteAt(body, 3) == 0xAA) {
         ++m_finalFrames;
+        // It restarts into the image it took.
+        const int at = m_image.indexOf(ModelName);
+        if (at >= 0)
+            m_device.setFirmwareVersion(m_image.mid(at, VersionBytes).split('\0').first());
         m_restarting = true;
         HidApiDouble::setOpenSucceeds(false);
         return {};

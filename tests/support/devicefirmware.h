@@ -13,7 +13,8 @@ class DeviceSimulator;
 // acknowledgement with nothing. It takes slices in order (slices 0, 1, 2 of chunks 0 to N - 1)
 // and answers every slice frame with a request for the slice it wants next: the one after it
 // when it took it, the one it still wants otherwise, chunk N when it has them all. Then the
-// device restarts: USB opens fail until finishRestart(). A start begins a new image.
+// device restarts into the image, which brings its version: USB opens fail until
+// finishRestart(). A start begins a new image.
 // Positions count slices over the image: chunk x 3 + slice.
 class DeviceFirmware
 {

@@ -1,5 +1,7 @@
 #include "devicescenes.h"
 
+#include "sceneslot.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -7,6 +9,10 @@ namespace {
 
 constexpr int StoreOffset = 17;
 constexpr int DeleteOffset = 80;
+// The end markers of a load: of all seven slots, of slot 0 alone.
+constexpr int AllScenesEnd = 2;
+constexpr int SingleSceneEnd = 4;
+constexpr int SlotBytes = DeviceScenes::BlocksPerSlot * DeviceScenes::BlockBytes;
 const int ProgressSteps[] = {25, 50, 75, 100};
 
 int byteAt(const QByteArray &bytes, int index)
@@ -35,7 +41,11 @@ void DeviceScenes::reset(const DeviceState &state)
     QMutexLocker locker(&m_lock);
     for (DeviceState &stored : m_stored)
         stored = state;
-    m_memory = QByteArray(MemoryBytes, '\0');
+    m_memory.clear();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        m_followed[slot] = slotBytes(slot, state);
+        m_memory += m_followed[slot];
+    }
     m_markers.clear();
     m_fault = Fault::None;
     m_lateBlock = -1;
@@ -67,7 +77,7 @@ QList<QByteArray> DeviceScenes::deleteProgress(const QByteArray &frame)
     return deleted >= 0 && deleted < SceneCount ? progress(1) : QList<QByteArray>();
 }
 
-DeviceScenes::Answer DeviceScenes::block(const QByteArray &frame)
+DeviceScenes::Answer DeviceScenes::block(const QByteArray &frame, const DeviceState &live)
 {
     const int block = blockAt(frame);
     if (!isBlock(block))
@@ -89,8 +99,10 @@ DeviceScenes::Answer DeviceScenes::block(const QByteArray &frame)
         reply = QByteArray::fromHex("53") + address(named);
     } else {
         const QByteArray compact = address(named);
+        const int read = isBlock(named) ? named : block;
+        follow(read / BlocksPerSlot, live);
         reply = QByteArray::fromHex("50") + compact.at(0) + compact.at(2) + compact.at(4)
-                + m_memory.mid((isBlock(named) ? named : block) * BlockBytes, BlockBytes);
+                + m_memory.mid(read * BlockBytes, BlockBytes);
     }
     if (atFault && m_fault == Fault::Short)
         reply.chop(1);
@@ -106,18 +118,27 @@ DeviceScenes::Answer DeviceScenes::block(const QByteArray &frame)
     return {{reply}, false, {held}, m_lateMs};
 }
 
-void DeviceScenes::marker(const QByteArray &frame)
+void DeviceScenes::marker(const QByteArray &frame, DeviceState &live)
 {
     if (frame.size() < 6)
         return;
+    const int value = byteAt(frame, 4);
     QMutexLocker locker(&m_lock);
-    m_markers << byteAt(frame, 4);
+    m_markers << value;
+    if (value == SingleSceneEnd)
+        take(0, live);
+    if (value == AllScenesEnd) {
+        for (int slot = 0; slot < SlotCount; ++slot)
+            take(slot, live);
+    }
 }
 
 void DeviceScenes::setMemory(const QByteArray &memory)
 {
     QMutexLocker locker(&m_lock);
     m_memory = memory.leftJustified(MemoryBytes, '\0', true);
+    for (QByteArray &followed : m_followed)
+        followed = QByteArray();
 }
 
 QByteArray DeviceScenes::memory() const
@@ -158,6 +179,41 @@ void DeviceScenes::setLate(int block, int ms)
     m_lateBlock = block;
     m_lateMs = ms;
     m_heldReply.clear();
+}
+
+QByteArray DeviceScenes::slotBytes(int slot, const DeviceState &live) const
+{
+    if (slot == 0)
+        return SceneSlot::encode(live, QString());
+    return SceneSlot::encode(m_stored[slot - 1], live.sceneNames[slot - 1]);
+}
+
+void DeviceScenes::follow(int slot, const DeviceState &live)
+{
+    const QByteArray now = slotBytes(slot, live);
+    if (m_followed[slot].isNull())
+        m_followed[slot] = now;
+    if (now == m_followed[slot])
+        return;
+    m_memory.replace(slot * SlotBytes, SlotBytes, now);
+    m_followed[slot] = now;
+}
+
+// Blocks of any other layout leave the state as it was: the device keeps them as they came.
+void DeviceScenes::take(int slot, DeviceState &live)
+{
+    const QByteArray bytes = m_memory.mid(slot * SlotBytes, SlotBytes);
+    QString name;
+    if (slot == 0) {
+        if (!SceneSlot::decode(bytes, live, name))
+            return;
+    } else {
+        // The names are the device's: a scene's comes with its slot.
+        if (!SceneSlot::decode(bytes, m_stored[slot - 1], name))
+            return;
+        live.sceneNames[slot - 1] = name;
+    }
+    m_followed[slot] = bytes;
 }
 
 QByteArray DeviceScenes::address(int block)

@@ -9,7 +9,10 @@
 
 // The scene side of the simulated device: six stored copies of its state, the scene block
 // memory that scene files are read from and written to, and the transfer markers it was sent.
-// Safe to drive from the test thread while the link thread's writes reach it.
+// Slot 0 of the memory holds the live settings, slot n + 1 scene n with its name, each in the
+// device's own layout (SceneSlot). A slot's blocks follow its state when that changes and are
+// otherwise kept as they were written; the end of a load takes the slots it wrote into the
+// states. Safe to drive from the test thread while the link thread's writes reach it.
 class DeviceScenes
 {
 public:
@@ -36,7 +39,7 @@ public:
         int lateMs = 0;
     };
 
-    // Six stored copies of this state, a zeroed block memory, no marker, no fault, none late.
+    // Six stored copies of this state and the memory holding them, no marker, no fault, none late.
     void reset(const DeviceState &state);
 
     // Command 0x5A: a recall makes a stored copy the live state (the names stay: they are the
@@ -45,10 +48,14 @@ public:
     // The progress of a delete (command 0x42 with 80 to 85); nothing for other settings.
     static QList<QByteArray> deleteProgress(const QByteArray &frame);
     // Commands 0x51 (answered with the block) and 0x50 (stored, answered with its address).
-    Answer block(const QByteArray &frame);
-    void marker(const QByteArray &frame);
+    Answer block(const QByteArray &frame, const DeviceState &live);
+    // Command 0x90; the end of a load takes its slots into the live state and the scenes.
+    void marker(const QByteArray &frame, DeviceState &live);
 
+    // Bytes the device holds for its states as they are now: each slot keeps them until its
+    // state changes after its next read.
     void setMemory(const QByteArray &memory);
+    // As the blocks were last read or written.
     QByteArray memory() const;
     // The values of the transfer markers (command 0x90) in the order they came.
     QList<int> markers() const;
@@ -66,9 +73,18 @@ public:
     static int blockAt(const QByteArray &frame);
 
 private:
+    static constexpr int SlotCount = BlockCount / BlocksPerSlot;
+
+    // These run under the lock.
+    QByteArray slotBytes(int slot, const DeviceState &live) const;
+    void follow(int slot, const DeviceState &live);
+    void take(int slot, DeviceState &live);
+
     mutable QMutex m_lock;
     DeviceState m_stored[SceneCount];
     QByteArray m_memory = QByteArray(MemoryBytes, '\0');
+    // Per slot, the bytes of the state its blocks stand for; null: the state at the next read.
+    QByteArray m_followed[SlotCount];
     QList<int> m_markers;
     Fault m_fault = Fault::None;
     int m_faultBlock = 0;

@@ -103,7 +103,11 @@ void DeviceSimulator::serveScenes()
     });
     for (quint8 command : {0x50, 0x51}) {
         setHandler(command, [this](const QByteArray &frame) {
-            const DeviceScenes::Answer blockAnswer = m_scenes.block(frame);
+            DeviceScenes::Answer blockAnswer;
+            {
+                QMutexLocker locker(&m_lock);
+                blockAnswer = m_scenes.block(frame, m_state);
+            }
             if (blockAnswer.failingRead)
                 HidApiDouble::queueReadError();
             answer(blockAnswer.late, blockAnswer.lateMs);
@@ -111,7 +115,8 @@ void DeviceSimulator::serveScenes()
         });
     }
     setHandler(0x90, [this](const QByteArray &frame) {
-        m_scenes.marker(frame);
+        QMutexLocker locker(&m_lock);
+        m_scenes.marker(frame, m_state);
         return QList<QByteArray>();
     });
 }

@@ -49,7 +49,8 @@ public:
     // Answers the model check and the three load phases from this state, applies the setting
     // commands to it and confirms an equaliser state; replaces the handlers of those commands.
     // Its scene side starts with six stored copies of the state and answers recalls, stores,
-    // deletes and blocks.
+    // deletes and blocks; its scene memory holds the state and the scenes, and a scene-file load
+    // brings what it wrote back into them.
     void serve(const DeviceState &state);
     DeviceState state() const;
     DeviceScenes &scenes() { return m_scenes; }

@@ -35,24 +35,31 @@ const MixerGroup MixerGroups[] = {
     {{0, 1, 10, 11, 12, 13, 14, 15}, 100},
 };
 
-// What the device sets when an output gets a speaker position, by code. Kept apart from the
-// window's own table: the device's answers must not come from the code they check.
+// What the device sets when an output gets a speaker position, by code, and the position of
+// the other side of a left/right pair (0: none). Kept apart from the window's own tables: the
+// device's answers must not come from the code they check.
 struct PositionDefaults
 {
     quint16 highPass;
     quint16 lowPass;
     Group group;
+    int partner;
 };
 
 const PositionDefaults PositionTable[LastPosition + 1] = {
-    {20, 20000, None},      {3400, 20000, Left1},  {600, 1900, Left1},    {70, 320, Left1},     {600, 20000, Left1},
-    {70, 1900, Left1},      {70, 20000, Left1},    {3400, 20000, Right1}, {600, 1900, Right1},  {70, 320, Right1},
-    {600, 20000, Right1},   {70, 1900, Right1},    {70, 20000, Right1},   {3400, 20000, Left2}, {70, 320, Left2},
-    {80, 20000, Left2},     {3400, 20000, Right2}, {70, 320, Right2},     {80, 20000, Right2},  {3400, 20000, Centre},
-    {70, 320, Centre},      {70, 20000, Centre},   {27, 55, Left1},       {27, 55, Right1},     {27, 55, Subwoofer},
-    {600, 1900, Left2},     {600, 1900, Right2},   {3400, 20000, Left2},  {600, 1900, Left2},   {70, 320, Left2},
-    {80, 20000, Left2},     {3400, 20000, Right2}, {600, 1900, Right2},   {70, 320, Right2},    {80, 20000, Right2},
+    {20, 20000, None, 0},       {3400, 20000, Left1, 7},   {600, 1900, Left1, 8},     {70, 320, Left1, 9},
+    {600, 20000, Left1, 10},    {70, 1900, Left1, 11},     {70, 20000, Left1, 12},    {3400, 20000, Right1, 1},
+    {600, 1900, Right1, 2},     {70, 320, Right1, 3},      {600, 20000, Right1, 4},   {70, 1900, Right1, 5},
+    {70, 20000, Right1, 6},     {3400, 20000, Left2, 16},  {70, 320, Left2, 17},      {80, 20000, Left2, 18},
+    {3400, 20000, Right2, 13},  {70, 320, Right2, 14},     {80, 20000, Right2, 15},   {3400, 20000, Centre, 0},
+    {70, 320, Centre, 0},       {70, 20000, Centre, 0},    {27, 55, Left1, 23},       {27, 55, Right1, 22},
+    {27, 55, Subwoofer, 0},     {600, 1900, Left2, 26},    {600, 1900, Right2, 25},   {3400, 20000, Left2, 31},
+    {600, 1900, Left2, 32},     {70, 320, Left2, 33},      {80, 20000, Left2, 34},    {3400, 20000, Right2, 27},
+    {600, 1900, Right2, 28},    {70, 320, Right2, 29},     {80, 20000, Right2, 30},
 };
+
+// The outputs of models 0, 1 and 2.
+constexpr int OutputsByModel[] = {10, 12, 16};
 
 const char *const NamePool[] = {"", "Rock", "Car 2", "Bass+", "爵士", "我的场景", "流行音乐", "七个汉字的名字", "Club"};
 
@@ -168,13 +175,36 @@ void takePosition(DeviceChannel &channel, int position)
         channel.mix[input] = MixerGroups[defaults.group].level;
 }
 
+bool formStereoPair(const DeviceChannel &left, const DeviceChannel &right)
+{
+    return left.position != 0 && left.position <= LastPosition && PositionTable[left.position].partner == right.position;
+}
+
+void copyBands(const DeviceChannel &from, DeviceChannel &to)
+{
+    std::copy(std::begin(from.bandFreq), std::end(from.bandFreq), std::begin(to.bandFreq));
+    std::copy(std::begin(from.bandQ), std::end(from.bandQ), std::begin(to.bandQ));
+    std::copy(std::begin(from.bandGain), std::end(from.bandGain), std::begin(to.bandGain));
+}
+
+// What the link copies across a pair: the level, the crossover, the bands and the equaliser mode.
+void copyLinked(const DeviceChannel &from, DeviceChannel &to)
+{
+    to.level = from.level;
+    to.hpFreq = from.hpFreq;
+    to.lpFreq = from.lpFreq;
+    to.hpSlope = from.hpSlope;
+    to.hpType = from.hpType;
+    to.lpSlope = from.lpSlope;
+    to.lpType = from.lpType;
+    copyBands(from, to);
+    to.eqMode = from.eqMode;
+}
+
 // The equaliser state 0, sent by a reset and a mode switch, puts every band to its default.
 void resetBands(DeviceChannel &channel)
 {
-    const DeviceChannel defaults = defaultChannel();
-    std::copy(std::begin(defaults.bandFreq), std::end(defaults.bandFreq), std::begin(channel.bandFreq));
-    std::copy(std::begin(defaults.bandQ), std::end(defaults.bandQ), std::begin(channel.bandQ));
-    std::copy(std::begin(defaults.bandGain), std::end(defaults.bandGain), std::begin(channel.bandGain));
+    copyBands(defaultChannel(), channel);
 }
 
 // What a person sets for a speaker of one role in a car.
@@ -598,15 +628,23 @@ bool DeviceState::apply(const QByteArray &frame)
         if (deleted >= 0 && deleted < SceneCount)
             sceneNames[deleted].clear();
         storeUnlessUnset(linkMode, body, 4);
+        if (byteAt(body, 4) == 1 || byteAt(body, 4) == 2)
+            copyLinkedPairs(byteAt(body, 4) == 1);
         storeUnlessUnset(gateValue, body, 5);
         storeUnlessUnset(dynamicBass, body, 6);
         storeUnlessUnset(workMode, body, 7);
         storeUnlessUnset(mainSrcDec, body, 8);
         storeUnlessUnset(bridgeMode, body, 11);
-        // The output presets: the default positions, or none; every output takes its position's defaults.
+        // The output presets: the default positions, or none; each output of the model takes its
+        // position's defaults, as the window writes them.
         if (byteAt(body, 9) == 1 || byteAt(body, 9) == 2) {
-            for (int ch = 0; ch < OutputCount; ++ch)
-                takePosition(channels[ch], byteAt(body, 9) == 1 ? DefaultPositions[ch] : 0);
+            for (int ch = 0; ch < OutputCount; ++ch) {
+                const int position = byteAt(body, 9) == 1 ? DefaultPositions[ch] : 0;
+                if (ch < outputs())
+                    takePosition(channels[ch], position);
+                else
+                    channels[ch].position = quint8(position);
+            }
         }
         return true;
     }
@@ -628,6 +666,21 @@ bool DeviceState::apply(const QByteArray &frame)
     }
     default:
         return false;
+    }
+}
+
+int DeviceState::outputs() const
+{
+    return OutputsByModel[qBound(0, modelIndex, int(std::size(OutputsByModel)) - 1)];
+}
+
+// As the window copies when the link goes on: neighbouring outputs, the first of each pair the left.
+void DeviceState::copyLinkedPairs(bool leftToRight)
+{
+    for (int ch = 0; ch + 1 < outputs(); ch += 2) {
+        if (!formStereoPair(channels[ch], channels[ch + 1]))
+            continue;
+        copyLinked(channels[leftToRight ? ch : ch + 1], channels[leftToRight ? ch + 1 : ch]);
     }
 }
 

@@ -72,6 +72,7 @@ public:
     static bool countsInPhase(const QByteArray &payload, int phase);
 
     // A setting command as the device takes it; false for a frame that changes nothing here.
+    // The link's mode 1 or 2 copies each left/right pair of outputs the way the mode names.
     bool apply(const QByteArray &frame);
 
     // What a comparison covers. Load: every field of the model, those no reply writes held to
@@ -84,6 +85,9 @@ public:
 private:
     QByteArray channelBlock(int record) const;
     void applyChannelBlock(int record, const QByteArray &fields);
+    // The outputs the model shows.
+    int outputs() const;
+    void copyLinkedPairs(bool leftToRight);
 };
 
 #endif // DEVICESTATE_H

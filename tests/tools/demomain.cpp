@@ -89,7 +89,7 @@ int demoMain(int argc, char *argv[])
     sessionDevice = &device;
     // Runs inside the application's constructor.
     qAddPreRoutine([] { sessionDevice->watchRestarts(); });
-    std::printf("The program against a simulated KV-40M; closing the window ends it.\n");
+    std::printf("Mirova is running against a simulated KV-40M; close its window to end.\n");
     // Where the firmware dialog can find an image the upgrade takes: the build folder, the user's
     // own, where no file another user placed can be followed or overwritten.
     const QString image = QDir::toNativeSeparators(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.2.40.bin"));

@@ -343,6 +343,7 @@ void tst_MainWindowSceneFiles::loadedFileFillsTheDeviceMemoryBetweenItsMarkers()
     const QByteArray data = seededMemory().left(blocks * BlockBytes);
     const QString path = inDir(QStringLiteral("Car_KV-40M.v2") + extensionOf(allScenes));
     write(path, headerOf(allScenes) + data);
+    const QByteArray before = w.device().scenes().memory();
     const int sent = w.device().receivedFrames().size();
     BlockSends sends;
     QObject context;
@@ -356,7 +357,8 @@ void tst_MainWindowSceneFiles::loadedFileFillsTheDeviceMemoryBetweenItsMarkers()
     QVERIFY(w.isLoaded());
     const QByteArray memory = w.device().scenes().memory();
     QVERIFY(memory.left(data.size()) == data);
-    QVERIFY(memory.mid(data.size()) == QByteArray(memory.size() - data.size(), '\0'));
+    // The scenes of the slots a single-scene file does not hold stay.
+    QVERIFY(memory.mid(data.size()) == before.mid(data.size()));
     QCOMPARE(w.device().scenes().markers(), markers);
 
     QList<QByteArray> expected{frame(QByteArray::fromHex("90") + char(markers.at(0)))};
@@ -572,6 +574,7 @@ void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce()
     const QString chosen = inDir(QStringLiteral("car") + extensionOf(allScenes));
     if (!save)
         write(chosen, headerOf(allScenes) + data);
+    const QByteArray before = w.device().scenes().memory();
     const quint8 command = save ? 0x51 : 0x50;
     const int sent = w.device().receivedFrames().size();
     w.log().clear();
@@ -602,7 +605,7 @@ void tst_MainWindowSceneFiles::blockAnsweredTwiceIsTakenOnce()
     } else {
         const QByteArray memory = w.device().scenes().memory();
         QVERIFY(memory.left(data.size()) == data);
-        QVERIFY(memory.mid(data.size()) == QByteArray(memory.size() - data.size(), '\0'));
+        QVERIFY(memory.mid(data.size()) == before.mid(data.size()));
         QCOMPARE(w.device().scenes().markers(), (QList<int>{allScenes ? 1 : 3, allScenes ? 2 : 4}));
         QCOMPARE(events.count(QStringLiteral("reload")), 1);
         QCOMPARE(w.ui().label_Sound_V->text(), QStringLiteral("car"));
