@@ -224,8 +224,6 @@ void CommunicationThread::OnWrite()
 
 void CommunicationThread::DataWrite()
 {
-    if (!isWorking())
-        return;
     sendInOrder(false, "PC 还有缓存数据，继续发送:");
 }
 
@@ -254,10 +252,11 @@ void CommunicationThread::OnWriteIO()
 
 // A request waits until every frame queued before it has gone and no other request awaits its
 // reply; what is queued after a request waits for it. Only a waiting poll holds nothing back:
-// it reads nothing the others change.
+// it reads nothing the others change. A link that failed takes nothing: what is queued waits
+// for the next one.
 void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
-    if (!communicationManage)
+    if (!communicationManage || !isWorking())
         return;
     for (int index = 0; index < SendQueue.size();) {
         const Queued entry = SendQueue.at(index);

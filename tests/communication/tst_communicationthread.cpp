@@ -128,7 +128,7 @@ private slots:
     void closeDropsRequestsButKeepsFramesWithoutReply();
     void closeReportsTheMarksItDrops();
     void openingWhileOpenClosesTheOldLinkFirst();
-    void linkErrorIsReportedAndReadingStops();
+    void linkErrorIsReportedAndNothingMoreGoesIntoTheLink();
     void realTimersExchangeHeartbeatsAndClose();
     void builtFramesReachTheDeviceAndItsReplyComesBack();
 
@@ -681,7 +681,7 @@ void tst_CommunicationThread::openingWhileOpenClosesTheOldLinkFirst()
     QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(Heartbeat), report(ModelCheck)}));
 }
 
-void tst_CommunicationThread::linkErrorIsReportedAndReadingStops()
+void tst_CommunicationThread::linkErrorIsReportedAndNothingMoreGoesIntoTheLink()
 {
     m_device->setMode(DeviceSimulator::Mode::FailingReads);
     QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
@@ -695,11 +695,17 @@ void tst_CommunicationThread::linkErrorIsReportedAndReadingStops()
     const int reads = HidApiDouble::readCalls();
     m_driver.readTicks(5);
     QCOMPARE(HidApiDouble::readCalls(), reads);
-    // Frames are still taken and logged, and dropped by the broken link.
+    // Until the link is closed, frames are taken and kept for the next link, never written into
+    // the broken one.
     m_driver.send(fromHex("9002"));
-    m_driver.writeTicks();
+    m_driver.writeTicks(3);
     QCOMPARE(reportsWritten(), 1);
-    QCOMPARE(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).size(), 1);
+    QCOMPARE(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).size(), 0);
+    m_driver.close();
+    m_device->setMode(DeviceSimulator::Mode::Normal);
+    m_driver.openUsb();
+    m_driver.writeTicks();
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(fromHex("9002")));
 }
 
 void tst_CommunicationThread::realTimersExchangeHeartbeatsAndClose()

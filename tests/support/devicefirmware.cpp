@@ -127,7 +127,8 @@ QByteArray DeviceFirmware::modelImage()
     QByteArray image;
     for (int i = 0; i < 300; ++i)
         image.append(char(i * 7 + 1));
-    image.replace(20, 14, "KV-40M V1.2.40");
+    // A version the upgrade dialog reads whole: twelve bytes from the model name, then a zero.
+    image.replace(20, 13, QByteArray("KV-40M V1.40", 13));
     return image;
 }
 

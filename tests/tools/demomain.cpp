@@ -92,7 +92,7 @@ int demoMain(int argc, char *argv[])
     std::printf("Mirova is running against a simulated KV-40M; close its window to end.\n");
     // Where the firmware dialog can find an image the upgrade takes: the build folder, the user's
     // own, where no file another user placed can be followed or overwritten.
-    const QString image = QDir::toNativeSeparators(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.2.40.bin"));
+    const QString image = QDir::toNativeSeparators(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.40.bin"));
     if (AllData::writeFile(image, DeviceFirmware::modelImage()))
         std::printf("A firmware image the simulated device takes: %s\n", qPrintable(image));
     else

@@ -212,7 +212,7 @@ void tst_AppMain::demoLoadsTheSimulatedDeviceAndEndsWhenItsWindowCloses()
     QCOMPARE(run.line(QStringLiteral("demo ")), QStringLiteral("demo Connected differences 0"));
     QCOMPARE(run.line(QStringLiteral("closed ")), QStringLiteral("closed 1 open 0 thread 1"));
     // Offered to the firmware dialog: an image for the device's model.
-    QVERIFY(readFile(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.2.40.bin")).contains("KV-40M"));
+    QVERIFY(readFile(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.40.bin")).contains("KV-40M"));
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_AppMain)

@@ -237,7 +237,7 @@ void tst_MainWindowDemoDevice::aboutShowsTheImageVersionAfterTheUpgrade()
     DeviceFirmware firmware(w.device());
     // The first heartbeat brings the version the device runs.
     QTRY_COMPARE_WITH_TIMEOUT(deviceVersion, QStringLiteral("V1.2.33"), 5000);
-    const QString image = m_dir->filePath(QStringLiteral("KV-40M_V1.2.40.bin"));
+    const QString image = m_dir->filePath(QStringLiteral("KV-40M_V1.40.bin"));
     QVERIFY(AllData::writeFile(image, DeviceFirmware::modelImage()));
     QString offered;
     w.dialogs().setAnswer("UpdateDialog", [image, &offered](QDialog *upgrade) {
@@ -254,7 +254,7 @@ void tst_MainWindowDemoDevice::aboutShowsTheImageVersionAfterTheUpgrade()
 
     w.probe().actionFirmware()->trigger();
 
-    const QString version = offered.section(QStringLiteral("Update to-->"), 1);
+    const QString version = QStringLiteral("KV-40M V1.40");
     QCOMPARE(offered, QStringLiteral("V1.2.33Update to-->") + version);
     QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
     QTRY_COMPARE(deviceVersion, version);
