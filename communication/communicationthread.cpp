@@ -256,7 +256,7 @@ void CommunicationThread::OnWriteIO()
 // for the next one.
 void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
-    if (!communicationManage || !isWorking())
+    if (!isWorking())
         return;
     for (int index = 0; index < SendQueue.size();) {
         const Queued entry = SendQueue.at(index);

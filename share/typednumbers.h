@@ -12,7 +12,8 @@ class QString;
 // never dropped, so Return cannot apply what is left of it. Blanks around the number, zeros past
 // the edit's places, and the full-width forms an input method commits are taken for what they mean;
 // the validators judge them without rewriting the text, so the program's own texts stay as set.
-// Edits with decimals take a comma as the decimal point and show it as a point.
+// Edits with decimals take a comma as the decimal point and show it as a point; whole-number
+// edits take neither a point nor a comma.
 namespace TypedNumbers {
 
 // Plain notation with at most `decimals` places after the point that are not zeros.

@@ -3,14 +3,12 @@
 #include "devicesimulator.h"
 #include "hidapidouble.h"
 
+#include "share/firmwareimage.h"
+
 namespace {
 
 constexpr quint8 Command = 0x23;
 constexpr int SlicesPerChunk = 3;
-// The device finds its version where the upgrade dialog reads it: from its model name on,
-// twelve bytes or up to a zero byte.
-constexpr char ModelName[] = "KV-40M";
-constexpr int VersionBytes = 12;
 
 int byteAt(const QByteArray &bytes, int at)
 {
@@ -159,10 +157,10 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     }
     if (form == 1 && byteAt(body, 2) == 0x02 && byteAt(body, 3) == 0xAA) {
         ++m_finalFrames;
-        // It restarts into the image it took.
-        const int at = m_image.indexOf(ModelName);
-        if (at >= 0)
-            m_device.setFirmwareVersion(m_image.mid(at, VersionBytes).split('\0').first());
+        // It restarts into the image it took, whose version it finds where the upgrade dialog does.
+        QByteArray version;
+        if (FirmwareImage::targetVersion(m_image, version))
+            m_device.setFirmwareVersion(version);
         m_restarting = true;
         HidApiDouble::setOpenSucceeds(false);
         return {};

@@ -63,11 +63,6 @@ constexpr int OutputsByModel[] = {10, 12, 16};
 
 const char *const NamePool[] = {"", "Rock", "Car 2", "Bass+", "爵士", "我的场景", "流行音乐", "七个汉字的名字", "Club"};
 
-QTextCodec *gbk()
-{
-    return QTextCodec::codecForName("GBK");
-}
-
 int byteAt(const QByteArray &bytes, int index)
 {
     return quint8(bytes.at(index));
@@ -496,7 +491,7 @@ QList<QByteArray> DeviceState::phaseReplies(int phase) const
         settings.append(char(bridgeMode));
         replies << settings;
         for (int scene = 0; scene < SceneCount; ++scene) {
-            QByteArray name = gbk()->fromUnicode(sceneNames[scene]);
+            QByteArray name = gbkOf(sceneNames[scene]);
             name.append(14 - qMin(14, name.size()), '\0');
             // The byte after the name is no part of it.
             replies << QByteArray::fromHex("45") + char(scene) + name + char(0x01);
@@ -530,6 +525,17 @@ QList<QByteArray> DeviceState::phaseReplies(int phase) const
 QByteArray DeviceState::phaseEnd(int phase)
 {
     return QByteArray::fromHex("f0") + char(phase) + (phase == 2 ? QByteArray::fromHex("ffff") : QByteArray::fromHex("f100"));
+}
+
+QString DeviceState::nameOf(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QTextCodec::codecForName("GBK")->toUnicode(end < 0 ? bytes : bytes.left(end));
+}
+
+QByteArray DeviceState::gbkOf(const QString &name)
+{
+    return QTextCodec::codecForName("GBK")->fromUnicode(name);
 }
 
 bool DeviceState::countsInPhase(const QByteArray &payload, int phase)
@@ -659,9 +665,7 @@ bool DeviceState::apply(const QByteArray &frame)
     case 0x45: {
         if (channel < 0 || channel >= SceneCount)
             return false;
-        QByteArray name = body.mid(2);
-        const int end = name.indexOf('\0');
-        sceneNames[channel] = gbk()->toUnicode(end < 0 ? name : name.left(end));
+        sceneNames[channel] = nameOf(body.mid(2));
         return true;
     }
     default:

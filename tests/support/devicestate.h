@@ -68,6 +68,9 @@ public:
     // the phase's end.
     QList<QByteArray> phaseReplies(int phase) const;
     static QByteArray phaseEnd(int phase);
+    // A scene name's bytes as the device keeps them: GBK up to a zero byte.
+    static QString nameOf(const QByteArray &bytes);
+    static QByteArray gbkOf(const QString &name);
     // Whether a reply is one of those its phase's request counts.
     static bool countsInPhase(const QByteArray &payload, int phase);
 

@@ -1,18 +1,11 @@
 #include "sceneslot.h"
 
-#include <QTextCodec>
-
 namespace {
 
 // What tells the device's own layout, in its first version, from any other bytes.
 const QByteArray Signature = QByteArrayLiteral("MIROVA SCENE 1");
 // As the device's name reply carries a name.
 constexpr int NameBytes = 14;
-
-QTextCodec *gbk()
-{
-    return QTextCodec::codecForName("GBK");
-}
 
 class Writer
 {
@@ -97,7 +90,7 @@ QByteArray SceneSlot::encode(const DeviceState &state, const QString &name)
 {
     Writer writer;
     code(writer, state);
-    const QByteArray nameBytes = gbk()->fromUnicode(name).left(NameBytes).leftJustified(NameBytes, '\0');
+    const QByteArray nameBytes = DeviceState::gbkOf(name).left(NameBytes).leftJustified(NameBytes, '\0');
     QByteArray bytes = Signature + nameBytes + writer.bytes;
     // A damaged slot is told by its sum.
     const quint16 sum = qChecksum(bytes.constData(), uint(bytes.size()), Qt::ChecksumIso3309);
@@ -110,9 +103,7 @@ bool SceneSlot::decode(const QByteArray &bytes, DeviceState &state, QString &nam
 {
     if (bytes.size() != Bytes || !bytes.startsWith(Signature))
         return false;
-    const QByteArray nameBytes = bytes.mid(Signature.size(), NameBytes);
-    const int end = nameBytes.indexOf('\0');
-    const QString decodedName = gbk()->toUnicode(end < 0 ? nameBytes : nameBytes.left(end));
+    const QString decodedName = DeviceState::nameOf(bytes.mid(Signature.size(), NameBytes));
     DeviceState decoded = state;
     Reader reader(bytes, Signature.size() + NameBytes);
     code(reader, decoded);
