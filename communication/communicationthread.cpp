@@ -293,10 +293,10 @@ void CommunicationThread::OnWriteIO()
 
 // A request waits until every frame queued before it has gone and no other request awaits its
 // reply; what is queued after a request waits for it while the device answers in time. Once the
-// awaited answer is overdue, frames pass the requests that wait for it. A heartbeat holds
-// nothing back: a queued one waits aside while a request is out, and an unanswered one is given
-// up when the next request's turn comes. A link that failed takes nothing: what is queued waits
-// for the next one.
+// awaited answer is overdue, frames pass the requests that wait for it, which wait for the
+// re-send; a heartbeat is given up then, as if it had been answered. A queued heartbeat holds
+// nothing back while a request is out: it reads nothing the others change. A link that failed
+// takes nothing: what is queued waits for the next one.
 void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
     if (condition() != Condition::Open)
@@ -314,7 +314,8 @@ void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogT
             SendQueue.removeAt(index);
             emit MarkWritten(entry.mark);
         } else if (entry.kind == Queued::Request) {
-            if (requestWaits || (!currentData.isEmpty() && !heartbeatPending())) {
+            const bool heartbeatGivenUp = heartbeatPending() && answerOverdue();
+            if (requestWaits || (!currentData.isEmpty() && !heartbeatGivenUp)) {
                 if (!answerOverdue())
                     return;
                 requestWaits = true;
@@ -336,7 +337,7 @@ void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogT
 
 void CommunicationThread::sendRequest(const Queued &request, const char *logText)
 {
-    // An unanswered heartbeat is given up as if it had been answered.
+    // A heartbeat given up goes as if it had been answered.
     if (heartbeatPending())
         forgetPending();
     timeoutTicks = PendingTimeoutTicks;

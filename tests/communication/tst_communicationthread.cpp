@@ -651,9 +651,12 @@ void tst_CommunicationThread::lateHeartbeatAnswerAcknowledgesNoOtherRequest()
     QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
-    // The heartbeat's answer is not waited for.
     m_driver.request(ModelCheckKey, ModelCheck);
     m_driver.request(StoreSceneKey, StoreScene);
+    m_driver.writeTicks(6);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(Heartbeat)});
+    // Its answer is overdue: the heartbeat is given up and the next request goes.
+    m_driver.writeTicks();
     QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(Heartbeat), report(ModelCheck)}));
 
     const QByteArray heartbeatAnswer = QByteArray::fromHex("41000000") + "V1.2.33" + QByteArray(1, '\0');
@@ -816,7 +819,7 @@ void tst_CommunicationThread::queuedRequestIsReplacedOnlyBySameSetting()
     const QByteArray key = QByteArray::fromHex("55a801");
     m_device->setMode(DeviceSimulator::Mode::Silent);
     m_driver.openUsb();
-    m_driver.request(ModelCheckKey, ModelCheck);
+    m_driver.request(HeartbeatKey, Heartbeat);
     m_driver.request(key, level(2, 300));
     m_driver.request(key, level(2, 310));
     m_driver.request(key, level(2, 320));
@@ -825,12 +828,12 @@ void tst_CommunicationThread::queuedRequestIsReplacedOnlyBySameSetting()
     QCOMPARE(filtered.size(), 1);
     QVERIFY(filtered[0].endsWith(QStringLiteral("1数据过滤: ") + level(2, 310).toHex()));
 
-    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("700102")));
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("4100")));
     HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("0100")));
     HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("0101")));
     m_driver.readTicks(3);
     QCOMPARE(HidApiDouble::writtenReports(),
-             (QList<QByteArray>{report(ModelCheck), report(level(2, 300)), report(level(2, 320)), report(mute(2, 1))}));
+             (QList<QByteArray>{report(Heartbeat), report(level(2, 300)), report(level(2, 320)), report(mute(2, 1))}));
 }
 
 void tst_CommunicationThread::closeDropsRequestsButKeepsFramesWithoutReply()
@@ -862,7 +865,7 @@ void tst_CommunicationThread::closeReportsTheMarksItDrops()
     m_driver.call("WriteMark", Q_ARG(int, 1));
     QCOMPARE(marks.count(), 1);
     m_driver.openUsb();
-    m_driver.request(StoreSceneKey, StoreScene);
+    m_driver.request(HeartbeatKey, Heartbeat);
     m_driver.request(ModelCheckKey, ModelCheck);
     m_driver.call("WriteMark", Q_ARG(int, 2));
     QCOMPARE(marks.count(), 1);
