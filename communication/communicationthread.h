@@ -51,8 +51,6 @@ public slots:
     void Close();
 
 private slots:
-    // Sends what is still queued, for at most about a second, then closes.
-    void CloseWhenSent();
     void NetInit();
     void UsbInit(quint16 VID, quint16 PID);
     void ComInit(const QString &PortName = QString(), int BaudRate = 115200);
@@ -67,6 +65,8 @@ private slots:
     void WriteData(const QByteArray &flag, const QByteArray &data);
     void IOWrite(const QByteArray &data);
     void WriteMark(int mark);
+    // Sends what is still queued, for at most about a second, then closes.
+    void CloseWhenSent();
 
 private:
     CommunicationThread();

@@ -395,6 +395,9 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
 
     QList<int> resendTicks;
     for (int tick = 1; tick < 2030; ++tick) {
+        // The window's heartbeats, every two seconds, wait behind the unanswered one.
+        if (tick % 20 == 0)
+            m_driver.request(HeartbeatKey, Heartbeat);
         const int before = reportsWritten();
         m_driver.writeTicks();
         if (reportsWritten() != before)
