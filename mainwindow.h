@@ -70,6 +70,8 @@ signals:
     void sigSetLoad_Up(int value);
     void sigTipSetText(QString text);
     void CommunicationWriteMark(int mark);
+    // The window closes: what is still queued goes before the link closes.
+    void ThreadCloseWhenSent();
 
 public slots:
     void init(int CH);
@@ -165,6 +167,7 @@ protected slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
 
 private:

@@ -388,20 +388,21 @@ void MainWindow::onEQDataChange(int num, int F, int Q, int G)
     CurveBlock &curve = curveOf(currentCH);
     const bool band = num >= 0 && num < BandCount;
     const bool handle = num == CTouchViewPEQ::HighPassPoint || num == CTouchViewPEQ::LowPassPoint;
-    // Set again afterwards, whatever it was before: the frame then goes.
-    sendEnabled = false;
-    if (band) {
-        // The view holds these values already.
-        curve.gain[num] = uint8_t(G);
-        curve.qIndex[num] = Q;
-        curve.freq[num] = F;
-        UpDataEQ_G(num);
-        UpDataEQ_Q(num);
-        UpDataEQ_F(num);
-    } else if (handle) {
-        showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
+    {
+        // The edits shown send nothing; the one frame below goes unless a load holds sending.
+        SendingPaused paused(*this);
+        if (band) {
+            // The view holds these values already.
+            curve.gain[num] = uint8_t(G);
+            curve.qIndex[num] = Q;
+            curve.freq[num] = F;
+            UpDataEQ_G(num);
+            UpDataEQ_Q(num);
+            UpDataEQ_F(num);
+        } else if (handle) {
+            showDraggedCorner(num == CTouchViewPEQ::HighPassPoint, F);
+        }
     }
-    sendEnabled = true;
     const int corner =
         num == CTouchViewPEQ::HighPassPoint ? ChannelField::HighPassFrequency : ChannelField::LowPassFrequency;
     if (band)

@@ -144,6 +144,13 @@ void MainWindow::fadeOutFinished()
     close();
 }
 
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    // Every change the window showed reaches the device.
+    emit ThreadCloseWhenSent();
+    QMainWindow::closeEvent(event);
+}
+
 // The model button in the title bar does nothing.
 void MainWindow::on_pushButton_Mode_clicked()
 {

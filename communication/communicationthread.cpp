@@ -18,8 +18,9 @@ QList<CommunicationThread::Queued> CommunicationThread::SendQueue;
 
 namespace {
 
-// The heartbeat's head, length and command: it goes out every two seconds and is not logged.
-const QByteArray PollStart = QByteArray(Protocol::CommandHead, Protocol::HeadBytes) + char(2) + char(Command::Heartbeat);
+// It goes out every two seconds and is not logged. Told by the whole frame: a scene block or a
+// firmware slice may hold its bytes.
+const QByteArray HeartbeatFrame = commandFrame(QByteArray(1, char(Command::Heartbeat)) + char(HeartbeatPoll));
 
 constexpr int UsbReadPeriodMs = 10;
 constexpr int SerialReadPeriodMs = 20;
@@ -28,6 +29,9 @@ constexpr int PendingTimeoutTicks = 5;
 constexpr int ResendPacing = 400;
 constexpr int MaxSends = 5;
 constexpr int ShutdownWaitMs = 3000;
+// Closing gives what is left this long, at a pace that sends a hundred frames in it.
+constexpr int CloseWhenSentMs = 1000;
+constexpr int ClosingWritePeriodMs = 10;
 
 constexpr char RequestLogText[] = "PC 发送数据(等待回复):";
 
@@ -35,7 +39,7 @@ constexpr char RequestLogText[] = "PC 发送数据(等待回复):";
 
 bool CommunicationThread::Queued::isPoll() const
 {
-    return kind == Request && data.contains(PollStart);
+    return kind == Request && data == HeartbeatFrame;
 }
 
 CommunicationThread *CommunicationThread::getInstance()
@@ -69,8 +73,8 @@ void CommunicationThread::shutdown()
     if (thread->isFinished())
         return;
     QMetaObject::invokeMethod(instance, [] {
-        instance->Close();
-        QThread::currentThread()->quit();
+        instance->quitWhenClosed = true;
+        instance->CloseWhenSent();
     });
     // Bounded: a device that hangs in a call must not hold up the exit.
     if (!thread->wait(ShutdownWaitMs))
@@ -163,17 +167,51 @@ void CommunicationThread::dropManager()
     communicationManage = nullptr;
 }
 
-bool CommunicationThread::isWorking() const
+CommunicationThread::Condition CommunicationThread::condition() const
 {
+    if (!isConnected || !communicationManage)
+        return Condition::Closed;
     // The manager's state is the kind of its open link.
-    const int state = communicationManage ? communicationManage->getState() : 0;
-    return state >= LinkKind::Serial && state <= LinkKind::UpdateUsb;
+    const int state = communicationManage->getState();
+    return state >= LinkKind::Serial && state <= LinkKind::UpdateUsb ? Condition::Open : Condition::Failed;
 }
 
 void CommunicationThread::setTime(int ms_R, int ms_W)
 {
+    // Closing keeps its own pace: what is left must go in the time it has.
+    if (closing) {
+        ms_R = qMin(ms_R, UsbReadPeriodMs);
+        ms_W = qMin(ms_W, ClosingWritePeriodMs);
+    }
     readTimer->start(ms_R);
     writeTimer->start(ms_W);
+}
+
+void CommunicationThread::CloseWhenSent()
+{
+    // A link that failed sends nothing more.
+    if (condition() != Condition::Open) {
+        Close();
+        return;
+    }
+    if (!closing) {
+        closing = true;
+        closeBy.setRemainingTime(CloseWhenSentMs);
+        setTime(readTimer->interval(), writeTimer->interval());
+    }
+    closeIfSent();
+}
+
+void CommunicationThread::closeIfSent()
+{
+    if (!closing)
+        return;
+    // A heartbeat left over asks for nothing the device needs.
+    const bool sent = std::all_of(SendQueue.cbegin(), SendQueue.cend(), [](const Queued &entry) {
+        return entry.isPoll() || entry.kind == Queued::Mark;
+    });
+    if (sent || closeBy.hasExpired())
+        Close();
 }
 
 void CommunicationThread::Close()
@@ -200,13 +238,16 @@ void CommunicationThread::Close()
     writeTimer->stop();
     dropManager();
     isConnected = false;
+    closing = false;
     for (int mark : marks)
         emit MarkWritten(mark);
+    if (quitWhenClosed)
+        QThread::currentThread()->quit();
 }
 
 void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &data)
 {
-    if (!isConnected)
+    if (condition() == Condition::Closed)
         return;
     // An empty or headless frame must never become the pending request.
     if (data.size() < 4) {
@@ -229,7 +270,7 @@ void CommunicationThread::DataWrite()
 
 void CommunicationThread::IOWrite(const QByteArray &data)
 {
-    if (!isConnected || !communicationManage)
+    if (condition() == Condition::Closed)
         return;
     enqueue({Queued::Frame, QByteArray(), data}, "2数据过滤:");
 }
@@ -237,7 +278,7 @@ void CommunicationThread::IOWrite(const QByteArray &data)
 void CommunicationThread::WriteMark(int mark)
 {
     // Without a link nothing before it is written any more.
-    if (!isConnected || !communicationManage) {
+    if (condition() == Condition::Closed) {
         emit MarkWritten(mark);
         return;
     }
@@ -251,22 +292,33 @@ void CommunicationThread::OnWriteIO()
 }
 
 // A request waits until every frame queued before it has gone and no other request awaits its
-// reply; what is queued after a request waits for it. Only a waiting poll holds nothing back:
-// it reads nothing the others change. A link that failed takes nothing: what is queued waits
-// for the next one.
+// reply; what is queued after a request waits for it while the device answers in time. Once the
+// awaited answer is overdue, frames pass the requests that wait for it, which wait for the
+// re-send; a heartbeat is given up then, as if it had been answered. A queued heartbeat holds
+// nothing back while a request is out: it reads nothing the others change. A link that failed
+// takes nothing: what is queued waits for the next one.
 void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
-    if (!isWorking())
+    if (condition() != Condition::Open)
         return;
+    bool requestWaits = false;
     for (int index = 0; index < SendQueue.size();) {
         const Queued entry = SendQueue.at(index);
-        if (entry.kind == Queued::Mark) {
+        if (entry.isPoll() && !currentData.isEmpty()) {
+            ++index;
+        } else if (entry.kind == Queued::Mark) {
+            if (requestWaits) {
+                ++index;
+                continue;
+            }
             SendQueue.removeAt(index);
             emit MarkWritten(entry.mark);
         } else if (entry.kind == Queued::Request) {
-            if (!currentData.isEmpty()) {
-                if (!entry.isPoll())
+            const bool heartbeatGivenUp = heartbeatPending() && answerOverdue();
+            if (requestWaits || (!currentData.isEmpty() && !heartbeatGivenUp)) {
+                if (!answerOverdue())
                     return;
+                requestWaits = true;
                 ++index;
                 continue;
             }
@@ -285,6 +337,9 @@ void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogT
 
 void CommunicationThread::sendRequest(const Queued &request, const char *logText)
 {
+    // A heartbeat given up goes as if it had been answered.
+    if (heartbeatPending())
+        forgetPending();
     timeoutTicks = PendingTimeoutTicks;
     currentKey = request.key;
     currentData = request.data;
@@ -295,20 +350,62 @@ void CommunicationThread::sendRequest(const Queued &request, const char *logText
         DEBUG_POS << logText << currentData.toHex().constData();
 }
 
+bool CommunicationThread::heartbeatPending() const
+{
+    return currentData == HeartbeatFrame;
+}
+
+bool CommunicationThread::answerOverdue() const
+{
+    return !currentData.isEmpty() && (tickCount == -1 || retryCount > 1);
+}
+
+void CommunicationThread::forgetPending()
+{
+    currentKey.clear();
+    currentData.clear();
+    retryCount = 0;
+    timeoutTicks = 0;
+    tickCount = 0;
+    resendCount = 1;
+}
+
 void CommunicationThread::enqueue(const Queued &entry, const char *filterLogText)
 {
-    // Only the queue's last entry is replaced, so nothing passes a request, a frame or a mark
-    // queued between the two; a single entry of its kind is about to go and stays.
-    if (!SendQueue.isEmpty()) {
-        const Queued &last = SendQueue.last();
-        const auto sameKind = std::count_if(SendQueue.cbegin(), SendQueue.cend(),
-                                            [&entry](const Queued &queued) { return queued.kind == entry.kind; });
-        if (last.kind == entry.kind && sameKind >= 2 && setsTheSameThing(last.data, entry.data)) {
-            DEBUG_POS << filterLogText << last.data.toHex().constData();
-            SendQueue.removeLast();
+    // A request replaces only the queue's last entry; a frame also one further back past other
+    // frames, never past a request or a mark. The newest goes to the end, so nothing it sets
+    // passes what was queued between. A single entry of its kind is about to go and stays.
+    const auto sameKind = std::count_if(SendQueue.cbegin(), SendQueue.cend(),
+                                        [&entry](const Queued &queued) { return queued.kind == entry.kind; });
+    if (sameKind >= 2) {
+        for (int index = SendQueue.size() - 1; index >= 0 && SendQueue.at(index).kind == entry.kind; --index) {
+            const QByteArray &queued = SendQueue.at(index).data;
+            const bool last = index == SendQueue.size() - 1;
+            if (setsTheSameThing(queued, entry.data) && (last || isSetting(entry.data))) {
+                DEBUG_POS << filterLogText << queued.toHex().constData();
+                SendQueue.removeAt(index);
+                break;
+            }
+            if (entry.kind == Queued::Request)
+                break;
         }
     }
     SendQueue.append(entry);
+}
+
+// Requests for data, transfers and one-off actions: two alike are two, unless side by side.
+bool CommunicationThread::isSetting(const QByteArray &frame)
+{
+    if (frame.size() < 4)
+        return false;
+    switch (quint8(frame.at(3))) {
+    case Command::DataRequest: case Command::Scene: case Command::SceneName: case Command::FactoryReset:
+    case Command::WriteSceneBlock: case Command::ReadSceneBlock: case Command::SceneFileTransfer:
+    case Command::Firmware:
+        return false;
+    default:
+        return true;
+    }
 }
 
 // A newer frame replaces the queued one only when it sets exactly the same thing,
@@ -324,13 +421,11 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
     if (byteAt(queued, 2) != byteAt(incoming, 2) || byteAt(queued, 3) != byteAt(incoming, 3))
         return false;
 
+    if (!isSetting(incoming))
+        return false;
     const quint8 command = byteAt(incoming, 3);
     int addressBytes = 0;
     switch (command) {
-    case Command::DataRequest: case Command::Scene: case Command::SceneName: case Command::FactoryReset:
-    case Command::WriteSceneBlock: case Command::ReadSceneBlock: case Command::SceneFileTransfer:
-    case Command::Firmware:
-        return false;
     case Command::Channel: case Command::ChannelAlso: case Command::Sync: case Command::EqState:
         addressBytes = 1;
         break;
@@ -373,7 +468,7 @@ bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByte
 
 void CommunicationThread::timerWrite()
 {
-    if (!communicationManage)
+    if (condition() == Condition::Closed)
         return;
     if (currentData.isEmpty())
         tickCount = 0;
@@ -384,6 +479,7 @@ void CommunicationThread::timerWrite()
     resendData();
     // The re-send rule may have given up and dropped the manager; the frames wait.
     OnWriteIO();
+    closeIfSent();
 }
 
 void CommunicationThread::resendData()
@@ -405,22 +501,23 @@ void CommunicationThread::resendData()
         emit CommunicationCheckout(LinkStatus::NoAnswer);
         return;
     }
+    resendCount += 1;
+    // A link that failed sends nothing; the count goes on, so the link still gives up.
+    if (condition() != Condition::Open)
+        return;
     communicationManage->Write(currentData);
     DEBUG_POS << "PC 数据重发：" << currentData.toHex().constData();
-    resendCount += 1;
     emit RequestResent(currentData);
 }
 
 void CommunicationThread::timerRead()
 {
-    if (communicationManage)
+    if (condition() == Condition::Open)
         DataProcess();
 }
 
 void CommunicationThread::DataProcess()
 {
-    if (!isWorking())
-        return;
     replyFrames.feed(
         communicationManage->Read(), [this](const QByteArray &frameKey) { acknowledgeIfAwaited(frameKey); },
         [this](const QByteArray &payload) { emit ReadyRead(payload); });
@@ -430,12 +527,7 @@ void CommunicationThread::acknowledgeIfAwaited(const QByteArray &frameKey)
 {
     if (currentKey.isEmpty() || !frameKey.contains(currentKey))
         return;
-    currentKey.clear();
-    currentData.clear();
-    retryCount = 0;
-    timeoutTicks = 0;
-    tickCount = 0;
-    resendCount = 1;
+    forgetPending();
     DataWrite();
 }
 

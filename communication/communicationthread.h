@@ -4,6 +4,7 @@
 #include "share/replyframereader.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -25,8 +26,8 @@ public:
     // Created on first use, on the user interface thread, before any slot can run.
     static CommunicationThread *getInstance();
 
-    // Closes the link on its own thread and ends that thread. Runs at the latest when
-    // the application object goes; ThreadClose is not involved.
+    // Sends what is still queued, closes the link on its own thread and ends that thread.
+    // Runs at the latest when the application object goes; ThreadClose is not involved.
     static void shutdown();
 
     int getCommunicationType() const;
@@ -64,9 +65,16 @@ private slots:
     void WriteData(const QByteArray &flag, const QByteArray &data);
     void IOWrite(const QByteArray &data);
     void WriteMark(int mark);
+    // Sends what is still queued, for at most about a second, then closes.
+    void CloseWhenSent();
 
 private:
     CommunicationThread();
+
+    // Closed: no link in use. Failed: the link reported an error and neither reads nor
+    // writes until it is closed.
+    enum class Condition { Closed, Open, Failed };
+    Condition condition() const;
 
     // One entry of the send queue: a request with the key of its reply, a frame without
     // reply (no key), or a mark (no frame).
@@ -78,19 +86,24 @@ private:
         QByteArray data;
         int mark = 0;
 
+        // The heartbeat: it reads nothing the others change.
         bool isPoll() const;
     };
 
     void openRequested(int kind, int failureCode);
     bool OpenCommunication();
     void dropManager();
-    bool isWorking() const;
     // Sends what may go now in queue order; `frameAllowed` is the write tick's one frame without reply.
     void sendInOrder(bool frameAllowed, const char *requestLogText);
     void sendRequest(const Queued &request, const char *logText);
+    bool heartbeatPending() const;
+    bool answerOverdue() const;
+    void forgetPending();
     void resendData();
-    // Queues an entry, or lets it replace the queue's last one where that sets the same thing.
+    void closeIfSent();
+    // Queues an entry, or lets it replace a queued one that sets the same thing.
     void enqueue(const Queued &entry, const char *filterLogText);
+    static bool isSetting(const QByteArray &frame);
     static bool setsTheSameThing(const QByteArray &queued, const QByteArray &incoming);
 
     void DataProcess();
@@ -111,6 +124,9 @@ private:
     QTimer *readTimer = nullptr;
     QTimer *writeTimer = nullptr;
     int resendCount = 1;
+    bool closing = false;
+    QDeadlineTimer closeBy;
+    bool quitWhenClosed = false;
 
     static CommunicationThread *instance;
     // Requests, frames without reply and marks, in the order they were asked for: the device

@@ -25,6 +25,10 @@ const QByteArray ModelCheckKey = QByteArray::fromHex("55a870");
 const QByteArray StoreScene = fromHex("5a13");
 const QByteArray StoreSceneKey = QByteArray::fromHex("55a848");
 const QByteArray Probe = QByteArray::fromHex("aa8802400244");
+// The USB link reads every 10 ms and writes every 100 ms.
+constexpr int ReadsPerWriteTick = 10;
+// A second at the USB pace.
+constexpr int SecondOfWriteTicks = 10;
 
 int reportsWritten()
 {
@@ -85,6 +89,9 @@ OrderStep orderStep(const QString &label)
         {QStringLiteral("C"), {OrderStep::Frame, {}, channelSetting(2, {{14, 1}})}},
         {QStringLiteral("L300"), {OrderStep::Frame, {}, level(2, 300)}},
         {QStringLiteral("L310"), {OrderStep::Frame, {}, level(2, 310)}},
+        {QStringLiteral("L320"), {OrderStep::Frame, {}, level(2, 320)}},
+        {QStringLiteral("V200"), {OrderStep::Frame, {}, level(3, 200)}},
+        {QStringLiteral("V210"), {OrderStep::Frame, {}, level(3, 210)}},
         // Answered by the device.
         {QStringLiteral("R"), {OrderStep::Request, ModelCheckKey, ModelCheck}},
         {QStringLiteral("S"), {OrderStep::Request, StoreSceneKey, StoreScene}},
@@ -95,6 +102,44 @@ OrderStep orderStep(const QString &label)
     };
     return steps.value(label);
 }
+
+// The labels of orderStep() of what the device took, in order, with M where each mark was
+// reported: after what had been written when it was.
+class TakenOrder
+{
+public:
+    TakenOrder(CommunicationThread *link, const DeviceSimulator &device, const QStringList &steps)
+        : m_device(device)
+    {
+        for (const QString &label : steps)
+            m_labels.insert(orderStep(label).frame, label);
+        // On the link thread, right when the mark is reported.
+        QObject::connect(link, &CommunicationThread::MarkWritten, &m_receiver,
+                         [this](int) {
+                             QMutexLocker locker(&m_lock);
+                             m_marksAt << m_device.receivedFrames().size();
+                         },
+                         Qt::DirectConnection);
+    }
+
+    QStringList labels() const
+    {
+        QStringList labelled;
+        for (const QByteArray &frame : m_device.receivedFrames())
+            labelled << m_labels.value(frame, QStringLiteral("?"));
+        QMutexLocker locker(&m_lock);
+        for (int mark = m_marksAt.size() - 1; mark >= 0; --mark)
+            labelled.insert(m_marksAt[mark], QStringLiteral("M"));
+        return labelled;
+    }
+
+private:
+    const DeviceSimulator &m_device;
+    QHash<QByteArray, QString> m_labels;
+    QList<int> m_marksAt;
+    mutable QMutex m_lock;
+    QObject m_receiver;
+};
 
 } // namespace
 
@@ -122,6 +167,13 @@ private slots:
     void deviceGetsEverythingInTheOrderItWasAskedFor_data();
     void deviceGetsEverythingInTheOrderItWasAskedFor();
     void requestBehindFramesTimesOutFromItsOwnSend();
+    void everyFrameReachesTheDeviceWithinASecondOfItsTurn_data();
+    void everyFrameReachesTheDeviceWithinASecondOfItsTurn();
+    void requestBehindALostAnswerGoesOnceTheResendIsAnswered();
+    void lateHeartbeatAnswerAcknowledgesNoOtherRequest();
+    void requestHoldingTheHeartbeatsBytesIsNoHeartbeat();
+    void closingSendsWhatIsStillQueued_data();
+    void closingSendsWhatIsStillQueued();
     void queuedFrameIsReplacedOnlyBySameSetting_data();
     void queuedFrameIsReplacedOnlyBySameSetting();
     void queuedRequestIsReplacedOnlyBySameSetting();
@@ -133,6 +185,12 @@ private slots:
     void builtFramesReachTheDeviceAndItsReplyComesBack();
 
 private:
+    // Queues the steps of orderStep() by their labels; marks are numbered from 1.
+    void queueSteps(const QStringList &steps);
+    // Runs the link tick by tick at the USB pace; returns the write tick at which each frame
+    // the device holds arrived, 0 for those before.
+    QVector<int> runAtUsbPace(int writeTicks);
+
     LinkThreadDriver m_driver;
     std::unique_ptr<DeviceSimulator> m_device;
     std::unique_ptr<LogCapture> m_log;
@@ -337,6 +395,9 @@ void tst_CommunicationThread::unansweredRequestIsResentFourTimesThenTheLinkGives
 
     QList<int> resendTicks;
     for (int tick = 1; tick < 2030; ++tick) {
+        // The window's heartbeats, every two seconds, wait behind the unanswered one.
+        if (tick % 20 == 0)
+            m_driver.request(HeartbeatKey, Heartbeat);
         const int before = reportsWritten();
         m_driver.writeTicks();
         if (reportsWritten() != before)
@@ -428,6 +489,32 @@ void tst_CommunicationThread::framesWithoutReplyGoOnePerWriteTick()
     QVERIFY(sent[1].endsWith(QStringLiteral("PC 发送数据(无回复): ") + frames[1].toHex()));
 }
 
+void tst_CommunicationThread::queueSteps(const QStringList &steps)
+{
+    int mark = 0;
+    for (const QString &label : steps) {
+        const OrderStep step = orderStep(label);
+        if (step.kind == OrderStep::Frame)
+            m_driver.send(step.frame);
+        else if (step.kind == OrderStep::Request)
+            m_driver.request(step.key, step.frame);
+        else
+            m_driver.call("WriteMark", Q_ARG(int, ++mark));
+    }
+}
+
+QVector<int> tst_CommunicationThread::runAtUsbPace(int writeTicks)
+{
+    QVector<int> arrivals(m_device->receivedFrames().size(), 0);
+    for (int tick = 1; tick <= writeTicks; ++tick) {
+        m_driver.writeTicks();
+        m_driver.readTicks(ReadsPerWriteTick);
+        while (arrivals.size() < m_device->receivedFrames().size())
+            arrivals << tick;
+    }
+    return arrivals;
+}
+
 void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor_data()
 {
     // Labels of orderStep(), queued in one go; what the device takes, in order, and where each
@@ -445,10 +532,15 @@ void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor_data()
     QTest::newRow("a dragged fader after a request") << "R A L300 L310" << "R A L310";
     QTest::newRow("a mark after frames") << "A B M C" << "A B M C";
     QTest::newRow("a mark after a request") << "A R M B" << "A R M B";
-    // The second request waits for the first one's answer, and so does everything after it.
-    QTest::newRow("a request behind an unanswered one holds the rest") << "U A S B M" << "U A";
+    // The second request waits for the first one's answer, and so does everything after it until
+    // that answer is overdue; then frames go on, the request and the mark still wait.
+    QTest::newRow("a request behind an unanswered one holds the rest a while") << "U A S B M C" << "U A B C";
     // A poll reads nothing the frames set.
     QTest::newRow("a waiting poll holds nothing back") << "U A H B M C" << "U A B M C";
+    QTest::newRow("alternating settings on both sides of a request")
+        << "L300 V200 L310 R V210 L320" << "V200 L310 R V210 L320";
+    QTest::newRow("alternating settings on both sides of a mark")
+        << "L300 V200 L310 M V210 L320" << "V200 L310 M V210 L320";
 }
 
 void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor()
@@ -458,48 +550,18 @@ void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor()
     m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
     m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
     const QStringList steps = queued.split(QLatin1Char(' '));
-    QHash<QByteArray, QString> labels;
-    for (const QString &label : steps)
-        labels.insert(orderStep(label).frame, label);
-    // On the link thread: a mark is reported right after what stands before it was written.
-    QList<int> marksAt;
-    QMutex marksLock;
-    QObject receiver;
-    connect(m_driver.link(), &CommunicationThread::MarkWritten, &receiver,
-            [&](int) {
-                QMutexLocker locker(&marksLock);
-                marksAt << m_device->receivedFrames().size();
-            },
-            Qt::DirectConnection);
-    const auto taken = [&] {
-        QStringList labelled;
-        for (const QByteArray &frame : m_device->receivedFrames())
-            labelled << labels.value(frame, QStringLiteral("?"));
-        QMutexLocker locker(&marksLock);
-        for (int mark = marksAt.size() - 1; mark >= 0; --mark)
-            labelled.insert(marksAt[mark], QStringLiteral("M"));
-        return labelled;
-    };
+    const TakenOrder taken(m_driver.link(), *m_device, steps);
 
     m_driver.openUsb();
-    int mark = 0;
-    for (const QString &label : steps) {
-        const OrderStep step = orderStep(label);
-        if (step.kind == OrderStep::Frame)
-            m_driver.send(step.frame);
-        else if (step.kind == OrderStep::Request)
-            m_driver.request(step.key, step.frame);
-        else
-            m_driver.call("WriteMark", Q_ARG(int, ++mark));
-    }
+    queueSteps(steps);
     // The pace of the USB link: frames without reply one per 100 ms.
     m_driver.setTime(10, 100);
     const QStringList expected = received.split(QLatin1Char(' '));
-    QTRY_COMPARE_WITH_TIMEOUT(taken().size(), expected.size(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(taken.labels().size(), expected.size(), 5000);
     // Nothing more comes: what waits keeps waiting.
     QTest::qWait(350);
     m_driver.holdTimers();
-    QCOMPARE(taken(), expected);
+    QCOMPARE(taken.labels(), expected);
 }
 
 void tst_CommunicationThread::requestBehindFramesTimesOutFromItsOwnSend()
@@ -522,64 +584,219 @@ void tst_CommunicationThread::requestBehindFramesTimesOutFromItsOwnSend()
     QCOMPARE(resent[0][0].toByteArray(), Heartbeat);
 }
 
+void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn_data()
+{
+    // The command whose next answer is lost, the labels of orderStep() queued in one go, and
+    // what the device takes in two seconds.
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("queued");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("a lost heartbeat answer, then frames and a request") << 0x40 << "H A B R C L300" << "H A B R C L300";
+    QTest::newRow("a lost heartbeat answer, then a request and frames") << 0x40 << "H R A S B C" << "H R A S B C";
+    // The second request waits for the re-send of the first.
+    QTest::newRow("a lost answer, then a second request and frames") << 0xF0 << "R A S B C L300" << "R A B C L300";
+    QTest::newRow("a lost answer, then a mark and frames") << 0xF0 << "R A M B C" << "R A M B C";
+}
+
+void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn()
+{
+    QFETCH(int, lost);
+    QFETCH(QString, queued);
+    QFETCH(QString, received);
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    m_device->loseAnswers(quint8(lost));
+    const QStringList steps = queued.split(QLatin1Char(' '));
+    const TakenOrder taken(m_driver.link(), *m_device, steps);
+    m_driver.openUsb();
+    queueSteps(steps);
+
+    const QVector<int> arrivals = runAtUsbPace(2 * SecondOfWriteTicks);
+    QCOMPARE(taken.labels(), received.split(QLatin1Char(' ')));
+    // With nothing held, the n-th frame goes on the n-th write tick.
+    int turn = 0;
+    const QList<QByteArray> frames = m_device->receivedFrames();
+    for (const QString &label : steps) {
+        const OrderStep step = orderStep(label);
+        if (step.kind != OrderStep::Frame)
+            continue;
+        ++turn;
+        const int at = int(frames.indexOf(step.frame));
+        QVERIFY2(at >= 0 && arrivals[at] <= turn + SecondOfWriteTicks,
+                 qPrintable(QStringLiteral("%1 on tick %2, its turn %3").arg(label).arg(at < 0 ? -1 : arrivals[at]).arg(turn)));
+    }
+}
+
+void tst_CommunicationThread::requestBehindALostAnswerGoesOnceTheResendIsAnswered()
+{
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    m_device->loseAnswers(0xF0);
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    const QStringList steps{"R", "A", "S", "M", "B"};
+    const TakenOrder taken(m_driver.link(), *m_device, steps);
+    m_driver.openUsb();
+    queueSteps(steps);
+
+    runAtUsbPace(405);
+    QCOMPARE(taken.labels(), (QStringList{"R", "A", "B"}));
+    QCOMPARE(replies.count(), 0);
+    // The re-send is answered: the second request goes at once, and the mark after it.
+    runAtUsbPace(1);
+    QCOMPARE(taken.labels(), (QStringList{"R", "A", "B", "R", "S", "M"}));
+    QCOMPARE(replies.count(), 2);
+    QCOMPARE(replies[1][0].toByteArray(), QByteArray::fromHex("480164"));
+}
+
+void tst_CommunicationThread::lateHeartbeatAnswerAcknowledgesNoOtherRequest()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    m_driver.openUsb();
+    m_driver.request(HeartbeatKey, Heartbeat);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    m_driver.request(StoreSceneKey, StoreScene);
+    m_driver.writeTicks(6);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(Heartbeat)});
+    // Its answer is overdue: the heartbeat is given up and the next request goes.
+    m_driver.writeTicks();
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(Heartbeat), report(ModelCheck)}));
+
+    const QByteArray heartbeatAnswer = QByteArray::fromHex("41000000") + "V1.2.33" + QByteArray(1, '\0');
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(heartbeatAnswer));
+    m_driver.readTicks();
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies[0][0].toByteArray(), heartbeatAnswer);
+    // The model check still awaits its own answer.
+    QCOMPARE(reportsWritten(), 2);
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("700102")));
+    m_driver.readTicks();
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(StoreScene));
+}
+
+void tst_CommunicationThread::requestHoldingTheHeartbeatsBytesIsNoHeartbeat()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    const QByteArray unanswered = orderStep(QStringLiteral("U")).frame;
+    // A scene block whose bytes hold a whole heartbeat frame.
+    const QByteArray block = fromHex("5001000400aaa802400244");
+    const QByteArray frameAfter = orderStep(QStringLiteral("A")).frame;
+    m_driver.openUsb();
+    m_driver.request(orderStep(QStringLiteral("U")).key, unanswered);
+    m_driver.request(QByteArray::fromHex("55a853"), block);
+    m_driver.send(frameAfter);
+
+    // It waits its turn and holds back the frame after it until the answer is overdue.
+    m_driver.writeTicks(6);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(unanswered)});
+    m_driver.writeTicks();
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(unanswered), report(frameAfter)}));
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("3301")));
+    m_driver.readTicks();
+    QCOMPARE(HidApiDouble::writtenReports().last(), report(block));
+    const QStringList sent = m_log->linesWith(QStringLiteral("PC 还有缓存数据，继续发送:"));
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].endsWith(QStringLiteral("PC 还有缓存数据，继续发送: ") + block.toHex()));
+}
+
+void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
+{
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("queued");
+    QTest::addColumn<QString>("received");
+    QTest::newRow("the device answers") << 0 << "A R B C S M L300 V200" << "A R B C S M L300 V200";
+    // The second request would wait for a re-send long after the link has closed.
+    QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 M";
+    QTest::newRow("a lost heartbeat answer") << 0x40 << "A H B S C M L300" << "A H B S C M L300";
+}
+
+void tst_CommunicationThread::closingSendsWhatIsStillQueued()
+{
+    QFETCH(int, lost);
+    QFETCH(QString, queued);
+    QFETCH(QString, received);
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    m_device->loseAnswers(quint8(lost));
+    const QStringList steps = queued.split(QLatin1Char(' '));
+    const TakenOrder taken(m_driver.link(), *m_device, steps);
+    m_driver.openUsb();
+    queueSteps(steps);
+
+    m_driver.call("CloseWhenSent");
+    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 5000);
+    QCOMPARE(taken.labels(), received.split(QLatin1Char(' ')));
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+}
+
 void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting_data()
 {
     QTest::addColumn<Frames>("queued");
     QTest::addColumn<QByteArray>("incoming");
-    QTest::addColumn<bool>("replaced");
+    // Where the frame it replaces stands in the queue, or -1.
+    QTest::addColumn<int>("replacedAt");
     const QByteArray other = fromHex("9001");
 
-    QTest::newRow("dragged fader") << Frames{other, level(2, 300)} << level(2, 310) << true;
-    QTest::newRow("only one frame queued") << Frames{level(2, 300)} << level(2, 310) << false;
-    QTest::newRow("level of another channel") << Frames{other, level(2, 300)} << level(3, 300) << false;
-    QTest::newRow("level, then mute of the channel") << Frames{other, level(2, 300)} << mute(2, 1) << false;
-    QTest::newRow("mute, then mute") << Frames{other, mute(2, 1)} << mute(2, 0) << true;
-    QTest::newRow("mute, then speaker position") << Frames{other, mute(2, 1)} << speakerPosition(2, 5) << false;
-    QTest::newRow("speaker position, then mute") << Frames{other, speakerPosition(2, 5)} << mute(2, 0) << false;
-    QTest::newRow("speaker position, then speaker position") << Frames{other, speakerPosition(2, 5)} << speakerPosition(2, 0) << true;
+    QTest::newRow("dragged fader") << Frames{other, level(2, 300)} << level(2, 310) << 1;
+    QTest::newRow("only one frame queued") << Frames{level(2, 300)} << level(2, 310) << -1;
+    QTest::newRow("level of another channel") << Frames{other, level(2, 300)} << level(3, 300) << -1;
+    QTest::newRow("level, then mute of the channel") << Frames{other, level(2, 300)} << mute(2, 1) << -1;
+    QTest::newRow("mute, then mute") << Frames{other, mute(2, 1)} << mute(2, 0) << 1;
+    QTest::newRow("mute, then speaker position") << Frames{other, mute(2, 1)} << speakerPosition(2, 5) << -1;
+    QTest::newRow("speaker position, then mute") << Frames{other, speakerPosition(2, 5)} << mute(2, 0) << -1;
+    QTest::newRow("speaker position, then speaker position") << Frames{other, speakerPosition(2, 5)} << speakerPosition(2, 0) << 1;
     QTest::newRow("master mute, then master mute")
-        << Frames{other, channelSetting(0xF0, {{15, 0x40}})} << channelSetting(0xF0, {{15, 0x00}}) << true;
-    QTest::newRow("delay, then delay") << Frames{other, delay(1, 1000)} << delay(1, 1010) << true;
-    QTest::newRow("level, then delay") << Frames{other, level(1, 300)} << delay(1, 1000) << false;
+        << Frames{other, channelSetting(0xF0, {{15, 0x40}})} << channelSetting(0xF0, {{15, 0x00}}) << 1;
+    QTest::newRow("delay, then delay") << Frames{other, delay(1, 1000)} << delay(1, 1010) << 1;
+    QTest::newRow("level, then delay") << Frames{other, level(1, 300)} << delay(1, 1000) << -1;
     QTest::newRow("command 0x02 of another channel")
-        << Frames{other, fromHex("0201ff0000ffffffffffffffffffffff")} << fromHex("0202ff0000ffffffffffffffffffffff") << false;
-    QTest::newRow("gain of a band, then its gain") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200304ffffffff80") << true;
-    QTest::newRow("gain of another band") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200305ffffffff78") << false;
-    QTest::newRow("gain of the band of another channel") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200404ffffffff78") << false;
-    QTest::newRow("whole band, then its gain") << Frames{other, fromHex("20030403e8089878")} << fromHex("200304ffffffff80") << false;
-    QTest::newRow("equaliser state, then mode") << Frames{other, fromHex("440300ff")} << fromHex("4403ff01") << false;
-    QTest::newRow("equaliser mode, then mode") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff00") << true;
-    QTest::newRow("noise gate, then work mode") << Frames{other, deviceSetting(4, 60)} << deviceSetting(6, 1) << false;
-    QTest::newRow("noise gate, then noise gate") << Frames{other, deviceSetting(4, 60)} << deviceSetting(4, 61) << true;
-    QTest::newRow("deletes of two scenes") << Frames{other, deviceSetting(0, 80)} << deviceSetting(0, 85) << false;
-    QTest::newRow("the same delete twice") << Frames{other, deviceSetting(0, 82)} << deviceSetting(0, 82) << true;
-    QTest::newRow("delete, then noise gate") << Frames{other, deviceSetting(0, 82)} << deviceSetting(4, 60) << false;
-    QTest::newRow("mix of an input, then of that input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 3, 50) << true;
-    QTest::newRow("mix of another output") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(4, 3, 100) << false;
-    QTest::newRow("mix of another input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 4, 100) << false;
-    QTest::newRow("main source, then mix source") << Frames{other, fromHex("10f104ff")} << fromHex("10f1ff05") << false;
-    QTest::newRow("main source, then main source") << Frames{other, fromHex("10f104ff")} << fromHex("10f105ff") << true;
-    QTest::newRow("sync of a channel, then of it") << Frames{other, fromHex("1602ff01")} << fromHex("1602ff00") << true;
-    QTest::newRow("scene recall of another scene") << Frames{other, fromHex("5a00")} << fromHex("5a01") << false;
-    QTest::newRow("the same scene recall") << Frames{other, fromHex("5a00")} << fromHex("5a00") << true;
-    QTest::newRow("load phases") << Frames{other, fromHex("f001f1ff")} << fromHex("f002ffff") << false;
-    QTest::newRow("block requests") << Frames{other, fromHex("5101000400 00")} << fromHex("5101000401 01") << false;
-    QTest::newRow("scene blocks") << Frames{other, fromHex("50010004000011")} << fromHex("50010004010122") << false;
-    QTest::newRow("scene names") << Frames{other, fromHex("4500414200")} << fromHex("4500414300") << false;
-    QTest::newRow("factory reset") << Frames{other, fromHex("460000")} << fromHex("460001") << false;
-    QTest::newRow("transfer control") << Frames{other, fromHex("9001")} << fromHex("9002") << false;
-    QTest::newRow("firmware transfer") << Frames{other, fromHex("230001")} << fromHex("230002") << false;
-    QTest::newRow("frames of other lengths") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff0100") << false;
-    QTest::newRow("two-byte frames alike") << Frames{other, QByteArray::fromHex("aaa8")} << QByteArray::fromHex("aaa8") << true;
-    QTest::newRow("one-byte frames") << Frames{other, QByteArray::fromHex("aa")} << QByteArray::fromHex("ab") << false;
-    QTest::newRow("three-byte frames") << Frames{other, QByteArray::fromHex("aaa801")} << QByteArray::fromHex("aaa802") << false;
+        << Frames{other, fromHex("0201ff0000ffffffffffffffffffffff")} << fromHex("0202ff0000ffffffffffffffffffffff") << -1;
+    QTest::newRow("gain of a band, then its gain") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200304ffffffff80") << 1;
+    QTest::newRow("gain of another band") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200305ffffffff78") << -1;
+    QTest::newRow("gain of the band of another channel") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200404ffffffff78") << -1;
+    QTest::newRow("whole band, then its gain") << Frames{other, fromHex("20030403e8089878")} << fromHex("200304ffffffff80") << -1;
+    QTest::newRow("equaliser state, then mode") << Frames{other, fromHex("440300ff")} << fromHex("4403ff01") << -1;
+    QTest::newRow("equaliser mode, then mode") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff00") << 1;
+    QTest::newRow("noise gate, then work mode") << Frames{other, deviceSetting(4, 60)} << deviceSetting(6, 1) << -1;
+    QTest::newRow("noise gate, then noise gate") << Frames{other, deviceSetting(4, 60)} << deviceSetting(4, 61) << 1;
+    QTest::newRow("deletes of two scenes") << Frames{other, deviceSetting(0, 80)} << deviceSetting(0, 85) << -1;
+    QTest::newRow("the same delete twice") << Frames{other, deviceSetting(0, 82)} << deviceSetting(0, 82) << 1;
+    QTest::newRow("delete, then noise gate") << Frames{other, deviceSetting(0, 82)} << deviceSetting(4, 60) << -1;
+    QTest::newRow("mix of an input, then of that input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 3, 50) << 1;
+    QTest::newRow("mix of another output") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(4, 3, 100) << -1;
+    QTest::newRow("mix of another input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 4, 100) << -1;
+    QTest::newRow("main source, then mix source") << Frames{other, fromHex("10f104ff")} << fromHex("10f1ff05") << -1;
+    QTest::newRow("main source, then main source") << Frames{other, fromHex("10f104ff")} << fromHex("10f105ff") << 1;
+    QTest::newRow("sync of a channel, then of it") << Frames{other, fromHex("1602ff01")} << fromHex("1602ff00") << 1;
+    QTest::newRow("scene recall of another scene") << Frames{other, fromHex("5a00")} << fromHex("5a01") << -1;
+    QTest::newRow("the same scene recall") << Frames{other, fromHex("5a00")} << fromHex("5a00") << 1;
+    QTest::newRow("load phases") << Frames{other, fromHex("f001f1ff")} << fromHex("f002ffff") << -1;
+    QTest::newRow("block requests") << Frames{other, fromHex("5101000400 00")} << fromHex("5101000401 01") << -1;
+    QTest::newRow("scene blocks") << Frames{other, fromHex("50010004000011")} << fromHex("50010004010122") << -1;
+    QTest::newRow("scene names") << Frames{other, fromHex("4500414200")} << fromHex("4500414300") << -1;
+    QTest::newRow("factory reset") << Frames{other, fromHex("460000")} << fromHex("460001") << -1;
+    QTest::newRow("transfer control") << Frames{other, fromHex("9001")} << fromHex("9002") << -1;
+    QTest::newRow("firmware transfer") << Frames{other, fromHex("230001")} << fromHex("230002") << -1;
+    QTest::newRow("frames of other lengths") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff0100") << -1;
+    QTest::newRow("two-byte frames alike") << Frames{other, QByteArray::fromHex("aaa8")} << QByteArray::fromHex("aaa8") << 1;
+    QTest::newRow("one-byte frames") << Frames{other, QByteArray::fromHex("aa")} << QByteArray::fromHex("ab") << -1;
+    QTest::newRow("three-byte frames") << Frames{other, QByteArray::fromHex("aaa801")} << QByteArray::fromHex("aaa802") << -1;
+    QTest::newRow("alternating faders") << Frames{other, level(2, 300), level(3, 200)} << level(2, 310) << 1;
+    QTest::newRow("alternating level and mute")
+        << Frames{other, mute(2, 1), level(2, 300), level(3, 200)} << mute(2, 0) << 1;
+    QTest::newRow("alternating band gains")
+        << Frames{fromHex("200304ffffffff78"), fromHex("200305ffffffff78")} << fromHex("200304ffffffff80") << 0;
+    QTest::newRow("the nearest of two alike") << Frames{level(2, 300), level(2, 310), level(3, 200)} << level(2, 320) << 1;
+    QTest::newRow("the same scene recall past a frame") << Frames{other, fromHex("5a00"), level(3, 200)} << fromHex("5a00") << -1;
+    QTest::newRow("the same firmware slice past a frame")
+        << Frames{other, fromHex("230001"), fromHex("230002")} << fromHex("230001") << -1;
 }
 
 void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting()
 {
     QFETCH(Frames, queued);
     QFETCH(QByteArray, incoming);
-    QFETCH(bool, replaced);
+    QFETCH(int, replacedAt);
     m_driver.openUsb();
     for (const QByteArray &frame : queued)
         m_driver.send(frame);
@@ -587,17 +804,17 @@ void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting()
     m_driver.writeTicks(queued.size() + 1);
 
     Frames expected = queued;
-    if (replaced)
-        expected.removeLast();
+    if (replacedAt >= 0)
+        expected.removeAt(replacedAt);
     expected << incoming;
     QList<QByteArray> reports;
     for (const QByteArray &frame : expected)
         reports << report(frame);
     QCOMPARE(HidApiDouble::writtenReports(), reports);
     const QStringList filtered = m_log->linesWith(QStringLiteral("2数据过滤:"));
-    QCOMPARE(filtered.size(), replaced ? 1 : 0);
-    if (replaced)
-        QVERIFY(filtered[0].endsWith(QStringLiteral("2数据过滤: ") + queued.last().toHex()));
+    QCOMPARE(filtered.size(), replacedAt >= 0 ? 1 : 0);
+    if (replacedAt >= 0)
+        QVERIFY(filtered[0].endsWith(QStringLiteral("2数据过滤: ") + queued.at(replacedAt).toHex()));
 }
 
 void tst_CommunicationThread::queuedRequestIsReplacedOnlyBySameSetting()
@@ -685,6 +902,7 @@ void tst_CommunicationThread::linkErrorIsReportedAndNothingMoreGoesIntoTheLink()
 {
     m_device->setMode(DeviceSimulator::Mode::FailingReads);
     QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    QSignalSpy resent(m_driver.link(), &CommunicationThread::RequestResent);
     m_driver.openUsb();
     m_driver.request(HeartbeatKey, Heartbeat);
     m_driver.readTicks();
@@ -696,11 +914,13 @@ void tst_CommunicationThread::linkErrorIsReportedAndNothingMoreGoesIntoTheLink()
     m_driver.readTicks(5);
     QCOMPARE(HidApiDouble::readCalls(), reads);
     // Until the link is closed, frames are taken and kept for the next link, never written into
-    // the broken one.
+    // the broken one; the unanswered request is not sent again either.
     m_driver.send(fromHex("9002"));
-    m_driver.writeTicks(3);
+    m_driver.writeTicks(410);
     QCOMPARE(reportsWritten(), 1);
     QCOMPARE(m_log->linesWith(QStringLiteral("PC 发送数据(无回复):")).size(), 0);
+    QCOMPARE(m_log->linesWith(QStringLiteral("PC 数据重发：")).size(), 0);
+    QCOMPARE(resent.count(), 0);
     m_driver.close();
     m_device->setMode(DeviceSimulator::Mode::Normal);
     m_driver.openUsb();
@@ -735,7 +955,7 @@ void tst_CommunicationThread::realTimersExchangeHeartbeatsAndClose()
     QElapsedTimer clock;
     clock.start();
     for (int frame = 0; frame < 30; ++frame)
-        QMetaObject::invokeMethod(m_driver.link(), "IOWrite", Q_ARG(QByteArray, channelSetting(frame % 16, {{14, frame / 16}})));
+        QMetaObject::invokeMethod(m_driver.link(), "IOWrite", Q_ARG(QByteArray, channelSetting(frame % 16, {{14 - frame / 16, 1}})));
     QTRY_COMPARE(reportsWritten(), 10 + 30);
     QVERIFY(clock.elapsed() >= 28);
 

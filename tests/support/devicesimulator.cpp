@@ -59,6 +59,12 @@ void DeviceSimulator::setFirmwareVersion(const QByteArray &version)
     m_firmwareVersion = version;
 }
 
+void DeviceSimulator::loseAnswers(quint8 command, int count)
+{
+    QMutexLocker locker(&m_lock);
+    m_lostAnswers[command] = count;
+}
+
 void DeviceSimulator::serve(const DeviceState &state)
 {
     {
@@ -220,8 +226,18 @@ void DeviceSimulator::onReport(const QByteArray &report)
         m_sinceLastFrame.restart();
         handler = m_handlers.value(quint8(frame.at(3)));
     }
-    if (handler)
-        answer(handler(frame));
+    if (!handler)
+        return;
+    const QList<QByteArray> replies = handler(frame);
+    {
+        QMutexLocker locker(&m_lock);
+        int &lost = m_lostAnswers[quint8(frame.at(3))];
+        if (lost > 0 && !replies.isEmpty()) {
+            --lost;
+            return;
+        }
+    }
+    answer(replies);
 }
 
 void DeviceSimulator::answer(const QList<QByteArray> &payloads, int lateMs)

@@ -45,6 +45,9 @@ public:
     void setMode(Mode mode);
     void setHandler(quint8 command, Handler handler);
     void setFirmwareVersion(const QByteArray &version);
+    // The next `count` answers to frames of this command are lost on the way; the device
+    // takes the frames as ever.
+    void loseAnswers(quint8 command, int count = 1);
 
     // Answers the model check and the three load phases from this state, applies the setting
     // commands to it and confirms an equaliser state; replaces the handlers of those commands.
@@ -103,6 +106,7 @@ private:
     mutable QMutex m_lock;
     Mode m_mode = Mode::Normal;
     QHash<quint8, Handler> m_handlers;
+    QHash<quint8, int> m_lostAnswers;
     QByteArray m_firmwareVersion = "V1.2.33";
     QList<QByteArray> m_received;
     int m_rejected = 0;

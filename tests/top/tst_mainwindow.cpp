@@ -170,6 +170,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
         signal("sigSetLoad_Up(int)"),
         signal("sigTipSetText(QString)"),
         signal("CommunicationWriteMark(int)"),
+        signal("ThreadCloseWhenSent()"),
         slot("init(int)", pub, "CH"),
         slot("initCH(int)", pub, "CH"),
         slot("setTextUI()", pub, ""),
@@ -269,7 +270,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
     const QMetaObject &meta = MainWindow::staticMetaObject;
     QCOMPARE(meta.className(), "MainWindow");
     QCOMPARE(meta.superClass(), &QMainWindow::staticMetaObject);
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), 108);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 109);
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         const Method &want = expected.at(i);

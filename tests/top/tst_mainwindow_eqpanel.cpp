@@ -484,22 +484,27 @@ void tst_MainWindowEqPanel::curveDragsReachTheRecordAndTheDevice_data()
 {
     QTest::addColumn<QVector<int>>("change"); // point, frequency, Q index, gain
     QTest::addColumn<int>("link");
+    QTest::addColumn<bool>("sending");
     QTest::addColumn<Frames>("sent");
-    QTest::newRow("a flat band pressed") << QVector<int>{0, 20, 60, 120} << 0
+    const QByteArray dragged = bandFrame(4, word(1000) + word(AllData::qIndexToDeviceQ(30)) + char(150));
+    QTest::newRow("a flat band pressed") << QVector<int>{0, 20, 60, 120} << 0 << true
                                          << Frames{QByteArray::fromHex("AAA80820 0000 0014 0898 78 54")};
-    QTest::newRow("a band dragged") << QVector<int>{4, 1000, 30, 150} << 0
-                                    << Frames{bandFrame(4, word(1000) + word(AllData::qIndexToDeviceQ(30)) + char(150))};
-    QTest::newRow("high-pass handle") << QVector<int>{100, 150, 0, 0} << 0
+    QTest::newRow("a band dragged") << QVector<int>{4, 1000, 30, 150} << 0 << true << Frames{dragged};
+    QTest::newRow("high-pass handle") << QVector<int>{100, 150, 0, 0} << 0 << true
                                       << Frames{CommandFrames::channelSetting(0, {{6, 0}, {7, 150}})};
-    QTest::newRow("low-pass handle, linked") << QVector<int>{200, 5000, 0, 0} << 1
+    QTest::newRow("low-pass handle, linked") << QVector<int>{200, 5000, 0, 0} << 1 << true
                                              << Frames{CommandFrames::channelSetting(0, {{10, 19}, {11, 136}})};
-    QTest::newRow("nothing under the mouse") << QVector<int>{-1, 0, 0, 0} << 0 << Frames();
+    QTest::newRow("nothing under the mouse") << QVector<int>{-1, 0, 0, 0} << 0 << true << Frames();
+    // A load holds sending until it has refilled the window: the release is shown, not sent.
+    QTest::newRow("a band released during a load") << QVector<int>{4, 1000, 30, 150} << 0 << false << Frames();
+    QTest::newRow("a handle released during a load") << QVector<int>{100, 150, 0, 0} << 0 << false << Frames();
 }
 
 void tst_MainWindowEqPanel::curveDragsReachTheRecordAndTheDevice()
 {
     QFETCH(QVector<int>, change);
     QFETCH(int, link);
+    QFETCH(bool, sending);
     QFETCH(Frames, sent);
     linkMode = link;
     channelData[0].position = 6;
@@ -507,13 +512,12 @@ void tst_MainWindowEqPanel::curveDragsReachTheRecordAndTheDevice()
     channelData[1].curve.hpFreq = 20;
     channelData[1].curve.lpFreq = 20000;
     const int point = change.at(0);
-    // Whatever the flag was, a change from the view goes out.
-    probe().sendEnabled() = false;
+    probe().sendEnabled() = sending;
 
     emit ui().widget_EQ_View->sigDataChange(point, change.at(1), change.at(2), change.at(3));
 
     QCOMPARE(frames->take(), sent);
-    QCOMPARE(probe().sendEnabled(), point != -1);
+    QCOMPARE(probe().sendEnabled(), sending);
     probe().sendEnabled() = true;
     if (point >= 0 && point < BandCount) {
         QCOMPARE(curve().freq[point], change.at(1));

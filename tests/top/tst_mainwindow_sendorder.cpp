@@ -6,6 +6,7 @@
 #include "communication/communicationthread.h"
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
+#include "share/protocol.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,6 +26,8 @@ constexpr int ClickGuardMs = 2100;
 constexpr int ConnectGuardMs = 1600;
 constexpr int QuietTimeoutMs = 10000;
 constexpr int ReloadTimeoutMs = 20000;
+// The window sends a heartbeat every two seconds.
+constexpr int HeartbeatWaitMs = 3000;
 // 0 dB on a band.
 constexpr quint8 FlatGain = 120;
 
@@ -60,6 +63,8 @@ private slots:
     void changesJustBeforeTheLinkGoesReachTheDeviceBeforeTheReload_data();
     void changesJustBeforeTheLinkGoesReachTheDeviceBeforeTheReload();
     void storedSceneReportedDuringALoadNeverLeavesClicksUnsent();
+    void recallAfterALostHeartbeatAnswerLeavesTheDeviceAsShown();
+    void closeRightAfterHeldChangesLeavesTheDeviceWithTheWindowsValues();
 
 private:
     MainWindowProbe &probe() { return m_loaded->probe(); }
@@ -73,6 +78,10 @@ private:
     void typeLevel(int ch, const QString &dB);
     // The device has taken everything queued: nothing came for three write ticks.
     bool waitUntilQuiet();
+    // The answer to the next heartbeat the window sends is lost; returns once it went.
+    bool loseTheNextHeartbeatAnswer();
+    // Strips outside any sync group, whose members are the device's to move; the last first.
+    QList<int> unsyncedStrips() const;
 
     std::unique_ptr<LoadedWindow> m_loaded;
 };
@@ -145,6 +154,24 @@ void tst_MainWindowSendOrder::typeLevel(int ch, const QString &dB)
 bool tst_MainWindowSendOrder::waitUntilQuiet()
 {
     return QTest::qWaitFor([this] { return m_loaded->device().msSinceLastFrame() > 300; }, QuietTimeoutMs);
+}
+
+bool tst_MainWindowSendOrder::loseTheNextHeartbeatAnswer()
+{
+    DeviceSimulator &device = m_loaded->device();
+    const int heartbeats = device.heartbeats();
+    device.loseAnswers(Command::Heartbeat);
+    return QTest::qWaitFor([&device, heartbeats] { return device.heartbeats() > heartbeats; }, HeartbeatWaitMs);
+}
+
+QList<int> tst_MainWindowSendOrder::unsyncedStrips() const
+{
+    QList<int> strips;
+    for (int ch = channelCount - 1; ch >= 0; --ch) {
+        if (channelData[ch].sync == 0)
+            strips << ch;
+    }
+    return strips;
 }
 
 void tst_MainWindowSendOrder::recallRightAfterABypassShowsTheRecalledScene()
@@ -224,12 +251,7 @@ void tst_MainWindowSendOrder::changesJustBeforeTheLinkGoesReachTheDeviceBeforeTh
         return values;
     };
     const QList<int> loaded = levelsAndMutes();
-    // A sync group's other members are the device's to move: strips outside any group.
-    QList<int> strips;
-    for (int ch = channelCount - 1; ch >= 0; --ch) {
-        if (channelData[ch].sync == 0)
-            strips << ch;
-    }
+    const QList<int> strips = unsyncedStrips();
     const QStringList levels{"-25", "-31.5", "-7", "-12.2", "-40"};
     QVERIFY(strips.size() >= levels.size() + 3);
     for (int index = 0; index < levels.size(); ++index)
@@ -295,6 +317,49 @@ void tst_MainWindowSendOrder::storedSceneReportedDuringALoadNeverLeavesClicksUns
     QVERIFY(waitUntilQuiet());
     checkDeviceIsShown();
     QCOMPARE(currentScene, 1);
+}
+
+void tst_MainWindowSendOrder::recallAfterALostHeartbeatAnswerLeavesTheDeviceAsShown()
+{
+    LoadedWindow &w = *m_loaded;
+    w.device().scenes().setStored(2, DeviceState::seeded(7));
+    sceneNames[2] = QStringLiteral("Road");
+    QVERIFY(loseTheNextHeartbeatAnswer());
+
+    w.window().onLoadMode(2);
+    QVERIFY(w.isLoaded());
+    for (int phase : {2, 3})
+        QVERIFY(w.device().state().phaseReplies(phase) == DeviceState::seeded(7).phaseReplies(phase));
+    // A click once the window takes them again reaches the device after the reload.
+    const QList<int> strips = unsyncedStrips();
+    QVERIFY(!strips.isEmpty());
+    const int ch = strips.first();
+    const int muted = channelData[ch].mute;
+    QTest::mouseClick(stripMuteButton(ch), Qt::LeftButton);
+    QVERIFY(channelData[ch].mute != muted);
+    QVERIFY(QTest::qWaitFor([&w, ch] { return w.device().state().channels[ch].mute == channelData[ch].mute; },
+                            QuietTimeoutMs));
+    checkDeviceIsShown();
+}
+
+void tst_MainWindowSendOrder::closeRightAfterHeldChangesLeavesTheDeviceWithTheWindowsValues()
+{
+    LoadedWindow &w = *m_loaded;
+    QVERIFY(loseTheNextHeartbeatAnswer());
+    // The bypass queues 31 gains and a request for the device's answer; levels and mutes follow.
+    QTest::mouseClick(ui().toolButton_PEQ_Recover, Qt::LeftButton);
+    const QList<int> strips = unsyncedStrips();
+    const QStringList levels{"-25", "-31.5", "-7"};
+    QVERIFY(strips.size() >= levels.size() + 2);
+    for (int index = 0; index < levels.size(); ++index)
+        typeLevel(strips[index], levels[index]);
+    for (int index = levels.size(); index < levels.size() + 2; ++index)
+        QTest::mouseClick(stripMuteButton(strips[index]), Qt::LeftButton);
+
+    // The gains alone take the link 1.5 s at the bypass's pace: most of it is still queued.
+    w.window().close();
+    QVERIFY(w.waitForClosedLink());
+    checkDeviceIsShown();
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowSendOrder)
