@@ -1,3 +1,4 @@
+#include "keyboard.h"
 #include "loadedwindow.h"
 #include "modelsnapshot.h"
 #include "testenvironment.h"
@@ -13,7 +14,6 @@
 #include <QComboBox>
 #include <QHash>
 #include <QImage>
-#include <QInputMethodEvent>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -216,25 +216,6 @@ const ShownText ShownTexts[] = {
 // their windows differ.
 const char *const WarnedKinds[] = {"strip levels", "strip delays in ms", "master level", "band gains",
                                    "mix levels", "advanced settings"};
-
-// Key by key; a character no key of the test's keyboard has comes as the text of an unknown key.
-void typeKeys(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// All at once, as an input method commits what was composed.
-void commit(QWidget *widget, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
-}
 
 // Pixels in the warning red, rgb(220, 0, 0), or near it, as the edges of its letters are.
 int reddish(const QImage &image)
@@ -461,9 +442,9 @@ TypedOutcome tst_MainWindowTypedNumbers::type(const NumberEdit &edit, const QStr
     QTest::keyClick(line, Qt::Key_Backspace);
     sent.clear();
     if (committed)
-        commit(line, text);
+        Keyboard::commit(line, text);
     else
-        typeKeys(line, text);
+        Keyboard::type(line, text);
     QTest::keyClick(line, Qt::Key_Return);
     TypedOutcome outcome;
     outcome.returned = {sent, line->text(), ModelSnapshot::take()};
@@ -711,13 +692,13 @@ void tst_MainWindowTypedNumbers::refusedEntriesAreShownInTheWarningRed()
     line->setFocus(Qt::OtherFocusReason);
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
-    typeKeys(line, QStringLiteral("12"));
+    Keyboard::type(line, QStringLiteral("12"));
     const QImage taken = line->grab().toImage();
-    typeKeys(line, QStringLiteral("x"));
+    Keyboard::type(line, QStringLiteral("x"));
     const QImage refused = line->grab().toImage();
     QTest::keyClick(line, Qt::Key_Backspace);
     const QImage corrected = line->grab().toImage();
-    typeKeys(line, QStringLiteral("x"));
+    Keyboard::type(line, QStringLiteral("x"));
     line->clearFocus();
     const QImage left = line->grab().toImage();
     restore(before, edit);
