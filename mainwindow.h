@@ -66,6 +66,7 @@ signals:
     void enterIDSelect();
     void sigSetText(QString text);
     void sigSetLoad(int value);
+    // Connected to the upgrade progress dialog; nothing emits them.
     void sigSetText_Up(QString text);
     void sigSetLoad_Up(int value);
     void sigTipSetText(QString text);
@@ -281,6 +282,7 @@ private:
     // A lost link ends any scene transfer: nothing of it stays behind.
     void abandonSceneTransfers();
     void restoreAfterSceneTransfer();
+    // Nothing in the program calls these two.
     bool isDefaultEQ(int CH);
     void copyCHData(int fromCH, int toCH);
 
