@@ -20,6 +20,7 @@ public:
     ~LoginWindows() override;
 
     // Takes the language from the settings file and applies it, to the shared texts as well.
+    // Nothing in the program calls it.
     void initLanguage();
 
 public slots:

@@ -1,3 +1,13 @@
+// The main window holds three state machines of the core library and carries out the steps
+// they return: LoadPhases (the device's data loaded in three phases after the model check),
+// SceneTransfer (a scene file's blocks saved from the device or loaded into it, one in flight)
+// and FirmwareTransfer (an image sent slice by slice as the device asks for it). A reply travels
+// from the link thread's ReadyRead, queued, to CommunicationData, where ReplyDecoder writes it
+// into the model and says what follows; showReply then refreshes the widgets the reply changed,
+// and followReply hands a phase end, a scene block or a firmware message to its state machine
+// and carries out the step it returns: the next request, which goes to the link thread as a
+// frame, a file written, the end of the load or a message.
+
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
@@ -66,6 +76,7 @@ signals:
     void enterIDSelect();
     void sigSetText(QString text);
     void sigSetLoad(int value);
+    // Connected to the upgrade progress dialog; nothing emits them.
     void sigSetText_Up(QString text);
     void sigSetLoad_Up(int value);
     void sigTipSetText(QString text);
@@ -284,6 +295,7 @@ private:
     // A lost link ends any scene transfer: nothing of it stays behind.
     void abandonSceneTransfers();
     void restoreAfterSceneTransfer();
+    // Nothing in the program calls these two.
     bool isDefaultEQ(int CH);
     void copyCHData(int fromCH, int toCH);
 

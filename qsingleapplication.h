@@ -16,6 +16,7 @@ public:
     bool isRunning() const { return m_bRunning; }
 
 signals:
+    // Nothing in the program connects it.
     void activateWindow();
 
 public slots:

@@ -1,5 +1,6 @@
 #include "dialogframe.h"
 
+#include "heightfonts.h"
 #include "share/alldata.h"
 #include "share/imageresources.h"
 
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <utility>
 
@@ -103,6 +105,14 @@ void DialogFrame::sizeAndCentre(const QSize &size)
     // The full geometry's size, not the available area, taken as absolute coordinates.
     const QRect screen = QApplication::primaryScreen()->geometry();
     m_dialog->move((screen.width() - m_dialog->width()) / 2, (screen.height() - m_dialog->height()) / 2);
+}
+
+void DialogFrame::sizeAndCentre(QLabel *text, QProgressBar *bar)
+{
+    sizeAndCentre();
+    text->setFont(font(textPixelSize()));
+    HeightFonts::prepare(m_dialog, QList<QWidget *>{bar});
+    bar->setFont(font(heightPixelSize(bar)));
 }
 
 QFont DialogFrame::font(int pixelSize)

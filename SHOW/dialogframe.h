@@ -12,6 +12,7 @@ class QEvent;
 class QLabel;
 class QMouseEvent;
 class QObject;
+class QProgressBar;
 class QWidget;
 
 // The frame the program's dialogs share: frameless window, title-bar drag,
@@ -51,6 +52,9 @@ public:
     QSize designSize() const { return m_designSize; }
     // The design size, times scaleFactor rounded half up while isMaxWindow is set.
     QSize targetSize() const;
+    // sizeAndCentre for a dialog of a text over a progress bar, then the text's font at
+    // textPixelSize() and the bar's by the bar's own height.
+    void sizeAndCentre(QLabel *text, QProgressBar *bar);
 
     // "Microsoft YaHei" at the pixel size, default weight.
     static QFont font(int pixelSize);

@@ -4,12 +4,9 @@
 #include "heightfonts.h"
 #include "share/alldata.h"
 #include "share/languagetext.h"
-
-#include <QTextCodec>
+#include "share/scenename.h"
 
 namespace {
-
-constexpr int NameByteLimit = 14;
 
 struct RenameTexts
 {
@@ -25,25 +22,6 @@ const RenameTexts Texts[LanguageCount] = {
     {"預設重命名", "取消", "確認", "名字過長", "名字含設備無法保存的字符"},
     {"Preset rename", "Cancel", "Yes", "Name too long", "Characters the device cannot store"},
 };
-
-// Why the device cannot hold a name, if it cannot.
-enum class NameFault { None, TooLong, Unstorable };
-
-// The device stores scene names in GBK, where a Chinese character takes two bytes and
-// characters such as ä or an emoji have no code: the codec sends '?' for them.
-NameFault faultOf(const QString &text)
-{
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    QTextCodec::ConverterState state;
-    const int bytes = gbk->fromUnicode(text.constData(), text.size(), &state).size();
-    // Told first, so every name over the limit is refused as it always was.
-    if (bytes > NameByteLimit)
-        return NameFault::TooLong;
-    // A high surrogate at the end (an emoji cut by the edit's limit) waits in the state for its
-    // other half and is counted nowhere; the name command would drop it.
-    const bool cutPair = !text.isEmpty() && text.back().isHighSurrogate();
-    return state.invalidChars > 0 || cutPair ? NameFault::Unstorable : NameFault::None;
-}
 
 } // namespace
 
@@ -96,14 +74,14 @@ void EnterDialog::on_pushButton_2_clicked()
 
 void EnterDialog::on_lineEdit_textChanged(const QString &text)
 {
-    const NameFault fault = faultOf(text);
-    if (fault == NameFault::None) {
+    const SceneName::Fault fault = SceneName::faultOf(text);
+    if (fault == SceneName::Fault::None) {
         ui->label->clear();
         ui->pushButton_2->setEnabled(true);
         return;
     }
     if (const RenameTexts *texts = currentTexts(Texts))
-        ui->label->setText(QString::fromUtf8(fault == NameFault::TooLong ? texts->tooLong : texts->unstorable));
+        ui->label->setText(QString::fromUtf8(fault == SceneName::Fault::TooLong ? texts->tooLong : texts->unstorable));
     ui->pushButton_2->setEnabled(false);
 }
 

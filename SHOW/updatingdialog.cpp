@@ -1,8 +1,6 @@
 #include "updatingdialog.h"
 #include "ui_updatingdialog.h"
 
-#include "heightfonts.h"
-
 UpdatingDialog::UpdatingDialog(QWidget *parent)
     : QDialog(parent)
     , ui(new Ui::UpdatingDialog)
@@ -47,9 +45,6 @@ bool UpdatingDialog::eventFilter(QObject *watched, QEvent *event)
 void UpdatingDialog::showEvent(QShowEvent *event)
 {
     ui->progressBar->setValue(0);
-    frame.sizeAndCentre();
-    ui->label->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
-    HeightFonts::prepare(this, QList<QWidget *>{ui->progressBar});
-    ui->progressBar->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->progressBar)));
+    frame.sizeAndCentre(ui->label, ui->progressBar);
     QDialog::showEvent(event);
 }

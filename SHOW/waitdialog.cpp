@@ -2,7 +2,6 @@
 #include "ui_waitdialog.h"
 
 #include "controls/stylesheet.h"
-#include "heightfonts.h"
 #include "share/languagetext.h"
 
 #include <QCloseEvent>
@@ -101,10 +100,7 @@ void WaitDialog::showEvent(QShowEvent *event)
     // Progress that reached the hidden dialog must not shorten this wait.
     timeoutCount = 0;
     ui->progressBar->setValue(0);
-    frame.sizeAndCentre();
-    ui->label->setFont(DialogFrame::font(DialogFrame::textPixelSize()));
-    HeightFonts::prepare(this, QList<QWidget *>{ui->progressBar});
-    ui->progressBar->setFont(DialogFrame::font(DialogFrame::heightPixelSize(ui->progressBar)));
+    frame.sizeAndCentre(ui->label, ui->progressBar);
     QDialog::showEvent(event);
 }
 

@@ -28,6 +28,12 @@ int truncated(double position)
     return int(qBound(-1e6, position, 1e6));
 }
 
+// A Q handle takes presses within twice its side around its top left corner.
+QRectF grabSquare(const QRectF &handle)
+{
+    return CurveScene::squareAround(QPointF(truncated(handle.x()), truncated(handle.y())), 2 * handle.width());
+}
+
 const std::array<double, BandwidthQCount> &qValues()
 {
     static const std::array<double, BandwidthQCount> values = [] {
@@ -440,10 +446,9 @@ void CTouchViewPEQ::calcDotPos()
         m_curvePoints.insert(band, QPointF(x, y));
         PointRects &rects = m_bandRects[band];
         rects.dot = QRectF(truncated(x) - 11, truncated(y) - 11, 22, 22);
-        const int offset = CurveScene::handleOffset(block.qIndex[band]);
-        const int handleY = truncated(values.gain > 5 ? y + 0.9 * h : y - 0.9 * h);
-        rects.rightHandle = CurveScene::squareAround(QPointF(truncated(x + offset + 0.5 * h), handleY), 0.8 * h);
-        rects.leftHandle = CurveScene::squareAround(QPointF(truncated(x - offset - 0.9 * h), handleY), 0.8 * h);
+        const CurveScene::QHandles handles = CurveScene::qHandles(x, y, values.gain, block.qIndex[band], h);
+        rects.rightHandle = grabSquare(handles.right);
+        rects.leftHandle = grabSquare(handles.left);
     }
     if (!m_curvePoints.contains(HighPassPoint)) {
         const QPointF centre(freqToX(working.hpFreq), float(CurveResponse::Top + 19 * m_geometry.pixelsPerDb));

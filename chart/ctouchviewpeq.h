@@ -44,6 +44,7 @@ public:
     static void setMainGridColor(const QColor &color);
     static void setFillColor(const QColor &color);
 
+    // Nothing in the program calls these six.
     void setCurrentBand(int point);
     void setGreyCurve(bool grey);
     void setShowFilterPoints(bool show);
@@ -63,6 +64,7 @@ public:
 
 signals:
     void sigDataChange(int point, int freq, int qIndex, int gain);
+    // Nothing in the program connects it.
     void sigCurrentSelectChange(int point);
     void clicked();
 

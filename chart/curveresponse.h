@@ -71,8 +71,10 @@ public:
 
     // One past the last sample index for the axis.
     static int sampleEnd(int maxFreq);
+    // Nothing in the program calls it: the samples read the same frequencies from a table kept once.
     static double sampleFreq(int index, int maxFreq);
 
+    // One term each; the curves sum them in groups, and nothing in the program calls these five.
     static double peakDb(double freq, double bandFreq, double q, double a);
     static double lowShelfDb(double freq, double bandFreq, double q, double a);
     static double highShelfDb(double freq, double bandFreq, double q, double a);
@@ -81,6 +83,7 @@ public:
 
     // filter 0 is the high-pass, 1 the low-pass.
     static Sections filterSections(int filter, double cornerFreq, int type, int slope, int maxFreq);
+    // Sums at one frequency, as the curves' samples hold them; nothing in the program calls these.
     static double bandSumDb(double freq, const Channel &channel);
     static double crossoverDb(double freq, const Channel &channel, const Sections &highPass, const Sections &lowPass);
 

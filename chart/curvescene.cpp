@@ -2,7 +2,6 @@
 
 #include <QPainter>
 #include <QRadialGradient>
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -183,10 +182,14 @@ QColor CurveScene::channelColor(int key)
     return Qt::black;
 }
 
-// 4 pixels for every whole 20 Q indexes.
-int CurveScene::handleOffset(int qIndex)
+// The handles sit 4 pixels further out from the point for every whole 20 Q indexes.
+CurveScene::QHandles CurveScene::qHandles(float x, float y, double gain, int qIndex, int dotDiameter)
 {
-    return qIndex / 20 * 4;
+    const int h = dotDiameter;
+    const int offset = qIndex / 20 * 4;
+    const double side = 0.4 * h;
+    const double top = gain > 5 ? y + 0.9 * h : y - 0.9 * h;
+    return {QRectF(x - offset - 0.9 * h, top, side, side), QRectF(x + offset + 0.5 * h, top, side, side)};
 }
 
 QRectF CurveScene::squareAround(const QPointF &centre, double side)
@@ -524,20 +527,17 @@ void CurveScene::drawScene()
 {
     calcCurves();
     updateOverlay();
-    const QVector<qint64> source = {m_below.version,
-                                    m_overlay.version,
-                                    m_scene.channel,
-                                    qint64(m_scene.fill.rgba64()),
-                                    m_curves[m_scene.channel].version,
-                                    m_scene.grey};
-    if (source == m_picture.source)
+    // The picture's source is what lies under and over the current curve.
+    const QVector<qint64> source = {m_below.version, m_overlay.version, m_scene.channel, qint64(m_scene.fill.rgba64())};
+    const CurrentCurve curve{m_curves[m_scene.channel].version, m_scene.grey};
+    if (source == m_picture.source && curve == m_pictureCurve)
         return;
-    const bool onlyTheCurve = !m_pictureInk.isNull() && m_picture.source.size() == source.size()
-        && std::equal(source.cbegin(), source.cbegin() + 4, m_picture.source.cbegin());
+    const bool onlyTheCurve = !m_pictureInk.isNull() && source == m_picture.source;
     updateFillPath();
     const QRect ink = currentInk();
     composeCurves(m_overlay.image, onlyTheCurve ? m_pictureInk | ink : QRect());
     m_picture.source = source;
+    m_pictureCurve = curve;
     m_pictureInk = ink;
 }
 
@@ -640,11 +640,8 @@ QRectF CurveScene::markBounds(const Mark &mark) const
     if (isBand(mark.point)) {
         const double offset = mark.band.gain > 5 ? 1.5 * size : -1.5 * size;
         bounds |= squareAround(QPointF(mark.centre.x(), mark.centre.y() + offset), 1.7 * size);
-        const int h = dotDiameter();
-        const double x = m_drawnGrid.geometry.freqToX(mark.band.freq);
-        const double y = m_drawnGrid.geometry.dbToY(mark.band.gain);
-        const double reach = handleOffset(mark.qIndex) + 0.9 * h;
-        bounds |= QRectF(x - reach, y - 0.9 * h, 2 * reach, 1.8 * h + 0.4 * h);
+        const QHandles handles = bandHandles(mark);
+        bounds |= handles.left | handles.right;
     }
     return bounds;
 }
@@ -700,16 +697,17 @@ void CurveScene::drawReadout(QPainter &painter, const Mark &mark) const
     painter.drawText(square, Qt::AlignCenter, text);
 }
 
-void CurveScene::drawQHandles(QPainter &painter, const Mark &mark) const
+CurveScene::QHandles CurveScene::bandHandles(const Mark &mark) const
 {
-    const int h = dotDiameter();
-    const double side = 0.4 * h;
     const CurveResponse::Band &band = mark.band;
     const CurveResponse::Geometry &geometry = m_drawnGrid.geometry;
-    const float x = float(geometry.freqToX(band.freq));
-    const float y = float(geometry.dbToY(band.gain));
-    const int offset = handleOffset(mark.qIndex);
-    const double handleY = band.gain > 5 ? y + 0.9 * h : y - 0.9 * h;
+    return qHandles(float(geometry.freqToX(band.freq)), float(geometry.dbToY(band.gain)), band.gain, mark.qIndex,
+                    dotDiameter());
+}
+
+void CurveScene::drawQHandles(QPainter &painter, const Mark &mark) const
+{
+    const QHandles handles = bandHandles(mark);
     if (mark.handlesFilled) {
         painter.setPen(Qt::white);
         painter.setBrush(HandleColor);
@@ -717,8 +715,8 @@ void CurveScene::drawQHandles(QPainter &painter, const Mark &mark) const
         painter.setPen(HandleColor);
         painter.setBrush(Qt::NoBrush);
     }
-    painter.drawRect(QRectF(x - offset - 0.9 * h, handleY, side, side));
-    painter.drawRect(QRectF(x + offset + 0.5 * h, handleY, side, side));
+    painter.drawRect(handles.left);
+    painter.drawRect(handles.right);
 }
 
 void CurveScene::drawBypass()

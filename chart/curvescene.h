@@ -71,10 +71,18 @@ public:
         bool handlesFilled = false;
     };
 
+    // The two Q handles' squares as drawn beside a band point.
+    struct QHandles
+    {
+        QRectF left;
+        QRectF right;
+    };
+
     static bool isBand(int point);
     static QColor channelColor(int key);
-    // The Q handles sit this many pixels further out from the point.
-    static int handleOffset(int qIndex);
+    // For a point at (x, y) with the band's gain and Q index, and dots of the diameter given:
+    // below the point for a gain over 5 dB, above it otherwise.
+    static QHandles qHandles(float x, float y, double gain, int qIndex, int dotDiameter);
     static QRectF squareAround(const QPointF &centre, double side);
 
     // The grid of the next paint. The old picture and whatever was noted for it go with the old grid.
@@ -111,6 +119,15 @@ private:
         int version = 0;
     };
 
+    // The current curve as a composed picture shows it.
+    struct CurrentCurve
+    {
+        int version = -1;
+        bool grey = false;
+
+        bool operator==(const CurrentCurve &other) const { return version == other.version && grey == other.grey; }
+    };
+
     enum class Pending { Nothing, Grid, Scene, Curves };
 
     void drawPending();
@@ -140,6 +157,7 @@ private:
     void drawMark(const Mark &mark);
     void drawHalo(QPainter &painter, const Mark &mark) const;
     void drawReadout(QPainter &painter, const Mark &mark) const;
+    QHandles bandHandles(const Mark &mark) const;
     void drawQHandles(QPainter &painter, const Mark &mark) const;
     void drawBypass();
     QRectF plotRect() const;
@@ -158,6 +176,7 @@ private:
     Layer m_above;
     Layer m_overlay;
     Layer m_picture;
+    CurrentCurve m_pictureCurve;
     // What the current curve and its fill could touch when the picture was composed.
     QRect m_pictureInk;
     QPainterPath m_fillPath;

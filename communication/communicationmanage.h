@@ -32,6 +32,7 @@ public:
     QByteArray Read() override;
 
     int getState() const;
+    // Nothing in the program calls it.
     void setState(int value);
 
 signals:

@@ -30,6 +30,7 @@ public:
     // Runs at the latest when the application object goes; ThreadClose is not involved.
     static void shutdown();
 
+    // Nothing in the program calls it.
     int getCommunicationType() const;
 
     // Written on the link thread only; read by the user interface.
@@ -41,6 +42,7 @@ signals:
     void CommunicationCheckout(int num);
     // The payload of one reply frame, reply id first.
     void ReadyRead(const QByteArray &data);
+    // Nothing emits or connects it.
     void updataFile();
     // Everything queued before WriteMark(mark) has been written, or dropped by a close.
     void MarkWritten(int mark);
@@ -51,9 +53,11 @@ public slots:
     void Close();
 
 private slots:
+    // Nothing connects it, and it does nothing.
     void NetInit();
     void UsbInit(quint16 VID, quint16 PID);
     void ComInit(const QString &PortName = QString(), int BaudRate = 115200);
+    // The links for a firmware update; nothing in the program connects these.
     void UD_UsbInit();
     void UD_ComInit(const QString &PortName = QString(), int BaudRate = 115200);
     void setTime(int ms_R, int ms_W);

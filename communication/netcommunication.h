@@ -19,6 +19,7 @@ public:
     NetCommunication(const QString &host, int port);
     ~NetCommunication() override;
 
+    // Nothing in the program calls these.
     void setHost(const QString &host);
     void setPort(int port);
 

@@ -11,6 +11,7 @@ class LenLineEdit : public QLineEdit
 public:
     explicit LenLineEdit(QWidget *parent = nullptr);
 
+    // Nothing in the program calls it.
     void setLenLimit(int limit);
 
 public slots:

@@ -23,10 +23,12 @@ public:
     explicit SwitchButton(QWidget *parent = nullptr);
 
 signals:
+    // Nothing in the program connects it.
     void checkedChanged(bool checked);
 
 public slots:
     void updateValue();
+    // Nothing in the program calls it, nor setButtonStyle, setImage, setSpace or setRectRadius.
     void onPress();
     void setChecked(bool checked);
     void setButtonStyle(ButtonStyle buttonStyle);

@@ -199,6 +199,7 @@ public:
     // Device integers to display texts and typed values back.
     static float gainToDB(int raw);
     static int dBToGain(float dB);
+    // Nothing in the program calls it.
     static int dBToGain600(float dB);
     static QString gainText600(int level);
     static QString gainText60(int volume);
@@ -219,6 +220,7 @@ public:
     static void waitMs(int ms);
     // Both write the whole file or leave the old one as it was; true when the new one is in place.
     static bool writeFile(const QString &fileName, const QByteArray &data);
+    // Nothing in the program calls it.
     static bool writeTextFile(const QString &fileName, const QString &text);
     static void initDelayTables();
 

@@ -1,13 +1,11 @@
 #include "alldata.h"
 #include "debugpos.h"
 #include "protocol.h"
-
-#include <QTextCodec>
+#include "scenename.h"
 
 namespace {
 
 constexpr char UnchangedByte = char(Protocol::Unchanged);
-constexpr int SceneNameBytes = 14;
 
 char low8(int value)
 {
@@ -186,26 +184,16 @@ void appendDeviceSetting(QByteArray &body, int subCommand, int value)
     body.append(settings);
 }
 
-QByteArray gbkBytes(const QString &text)
-{
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    if (!gbk) {
-        DEBUG_POS << "GBK codec missing, scene name sent as UTF-8";
-        return text.toUtf8();
-    }
-    return gbk->fromUnicode(text);
-}
-
 // Command::SceneName; false when the scene lies outside the model.
 bool appendSceneName(QByteArray &body, int scene)
 {
     if (!inModel(scene, SceneCount))
         return false;
     body.append(low8(scene));
-    QByteArray name = gbkBytes(sceneNames[scene]);
+    QByteArray name = SceneName::encode(sceneNames[scene]);
     // A longer name goes out whole.
-    if (name.size() < SceneNameBytes)
-        name.append(SceneNameBytes - name.size(), '\0');
+    if (name.size() < SceneName::MaxBytes)
+        name.append(SceneName::MaxBytes - name.size(), '\0');
     body.append(name);
     return true;
 }
@@ -295,11 +283,11 @@ QByteArray frameBody(int command, int subCommand, int channel, int value, int ex
     case Command::DataRequest:
         body.append(low8(value));
         if (value == LoadPhase::ChannelBlocks)
-            body.append("\xF1\xFF", 2);
+            body.append(PhaseRequest::ChannelBlocks, PhaseRequest::Bytes);
         else if (value == LoadPhase::Bands)
-            body.append("\xF1\xA0", 2);
+            body.append(PhaseRequest::Bands, PhaseRequest::Bytes);
         else
-            body.append(2, UnchangedByte);
+            body.append(PhaseRequest::Bytes, UnchangedByte);
         break;
     default:
         break;

@@ -6,6 +6,9 @@
 #include <QString>
 #include <array>
 
+// One text in the three languages, in languageIndex's order.
+using LanguageTexts = std::array<const char *, LanguageCount>;
+
 // Texts in the language languageIndex names. A table holds one entry a language: a struct of the
 // texts of a window or a message, or one text in the three languages. Any other languageIndex
 // has no entry, and the window keeps the texts it has.
@@ -24,10 +27,13 @@ auto entry(const Table &table) -> decltype(&table[0])
     return known() ? &table[languageIndex] : nullptr;
 }
 
-} // namespace LanguageText
+inline QString of(const LanguageTexts &texts)
+{
+    const char *const *text = entry(texts);
+    return text ? QString::fromUtf8(*text) : QString();
+}
 
-// One text in the three languages, in languageIndex's order.
-using LanguageTexts = std::array<const char *, LanguageCount>;
+} // namespace LanguageText
 
 template <typename Texts>
 const Texts *currentTexts(const Texts (&table)[LanguageCount])
@@ -42,15 +48,5 @@ QString currentText(const Texts (&table)[LanguageCount], const char *const Texts
     const Texts *texts = LanguageText::entry(table);
     return texts ? QString::fromUtf8(texts->*text) : QString();
 }
-
-namespace LanguageText {
-
-inline QString of(const LanguageTexts &texts)
-{
-    const char *const *text = entry(texts);
-    return text ? QString::fromUtf8(*text) : QString();
-}
-
-} // namespace LanguageText
 
 #endif // LANGUAGETEXT_H

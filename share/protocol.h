@@ -131,6 +131,14 @@ namespace LoadPhase {
 enum : int { ModelCheck = 0, ChannelBlocks = 1, MixBlocks = 2, Bands = 3 };
 }
 
+// The two bytes after the phase in a data request that asks for the channel blocks or the bands;
+// the other requests carry two Unchanged bytes there.
+namespace PhaseRequest {
+constexpr char ChannelBlocks[] = "\xF1\xFF";
+constexpr char Bands[] = "\xF1\xA0";
+constexpr int Bytes = 2;
+}
+
 // The value of Command::SceneFileTransfer.
 namespace SceneFileMarker {
 enum : int { BeginAll = 1, EndAll = 2, BeginSingle = 3, EndSingle = 4 };

@@ -4,8 +4,8 @@
 #include "debugpos.h"
 #include "payload.h"
 #include "protocol.h"
+#include "scenename.h"
 
-#include <QTextCodec>
 #include <iterator>
 #include <utility>
 
@@ -28,17 +28,6 @@ QString deviceText(const QByteArray &bytes)
 {
     const int end = bytes.indexOf('\0');
     return QString::fromLocal8Bit(end < 0 ? bytes : bytes.left(end));
-}
-
-// Scene names travel in GBK, as the name command writes them.
-QString gbkText(const QByteArray &bytes)
-{
-    static QTextCodec *const gbk = QTextCodec::codecForName("GBK");
-    if (!gbk) {
-        DEBUG_POS << "GBK codec missing, scene name read as UTF-8";
-        return QString::fromUtf8(bytes);
-    }
-    return gbk->toUnicode(bytes);
 }
 
 // The number written with the digits of `high` followed by those of `low`.
@@ -302,10 +291,8 @@ DecodedReply sceneName(const Payload &reply)
         Payload::refuse(scene);
         return {};
     }
-    // The last byte is no part of the name; zero bytes pad it.
-    QByteArray name = reply.bytes().mid(2, reply.size() - 3);
-    name.replace('\0', QByteArray());
-    sceneNames[scene] = gbkText(name);
+    // The last byte is no part of the name.
+    sceneNames[scene] = SceneName::decode(reply.bytes().mid(2, reply.size() - 3));
     return {};
 }
 

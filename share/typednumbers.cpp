@@ -29,10 +29,14 @@ QString plainForm(const QString &text, bool commaIsPoint)
     return plain;
 }
 
-// Acceptable only for an optional sign, digits and, where the edit takes decimals, at most one
-// point with at most `decimals` places after it that are not zeros, within bottom..top; anything
-// else stays Intermediate (never Invalid, which would make the edit drop the keystroke). A whole
-// number takes no point: "20.000" may be a grouped twenty thousand.
+// Places after a point that a whole number refuses even when all are zeros: "20.000" may be a
+// grouped twenty thousand.
+constexpr int GroupedPlaces = 3;
+
+// Acceptable only for an optional sign, digits and at most one point with at most `decimals`
+// places after it that are not zeros, within bottom..top; anything else stays Intermediate (never
+// Invalid, which would make the edit drop the keystroke). A whole number takes a point only after
+// a digit and before zeros alone, and never before exactly GroupedPlaces of them.
 QValidator::State plainNumber(const QString &text, double bottom, double top, int decimals)
 {
     // Group separators are refused, so a comma can only be the decimal point of the user's locale.
@@ -52,13 +56,15 @@ QValidator::State plainNumber(const QString &text, double bottom, double top, in
                 if (c != QLatin1Char('0'))
                     needed = places;
             }
-        } else if (c == QLatin1Char('.') && places < 0 && decimals > 0) {
+        } else if (c == QLatin1Char('.') && places < 0 && (decimals > 0 || digits > 0)) {
             places = 0;
         } else {
             return QValidator::Intermediate;
         }
     }
     if (digits == 0 || needed > decimals)
+        return QValidator::Intermediate;
+    if (decimals == 0 && (places == 0 || places == GroupedPlaces))
         return QValidator::Intermediate;
     bool parsed = false;
     const double value = plain.toDouble(&parsed);

@@ -13,7 +13,8 @@ class QString;
 // the edit's places, and the full-width forms an input method commits are taken for what they mean;
 // the validators judge them without rewriting the text, so the program's own texts stay as set.
 // Edits with decimals take a comma as the decimal point and show it as a point; whole-number
-// edits take neither a point nor a comma.
+// edits take no comma, and a point only before zeros alone ("150.0"), never before exactly three
+// ("20.000" may be a grouped twenty thousand).
 namespace TypedNumbers {
 
 // Plain notation with at most `decimals` places after the point that are not zeros.

@@ -55,12 +55,6 @@ void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const Q
     QApplication::sendEvent(target, &event);
 }
 
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-}
-
 bool showActive(QDialog &dialog)
 {
     dialog.show();

@@ -33,10 +33,6 @@ void resetDialogGlobals();
 void sendMouse(QWidget *target, QEvent::Type type, const QPointF &local, const QPointF &global,
                Qt::MouseButtons buttons, Qt::MouseButton button = Qt::LeftButton);
 
-// One key press per character, the way an input method delivers Chinese or a keyboard an ä;
-// QTest::keyClicks cannot send characters without a key code.
-void typeText(QWidget *widget, const QString &text);
-
 // Shows the dialog and makes it the active window, so its widgets can take the focus.
 bool showActive(QDialog &dialog);
 

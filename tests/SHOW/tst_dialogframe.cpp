@@ -1,4 +1,6 @@
 #include "SHOW/dialogframe.h"
+#include "SHOW/updatingdialog.h"
+#include "SHOW/waitdialog.h"
 #include "dialogprobes.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
@@ -9,6 +11,7 @@
 #include <QHoverEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -110,6 +113,8 @@ private slots:
     void fontSizesComeFromHeights_data();
     void fontSizesComeFromHeights();
     void fontsAreTheFamilyAtAPixelSize();
+    void progressDialogsSizeCentreAndSetTheirFontsAtShow_data();
+    void progressDialogsSizeCentreAndSetTheirFontsAtShow();
     void clearHoverLeavesNoHoverState();
 };
 
@@ -317,6 +322,50 @@ void tst_DialogFrame::fontsAreTheFamilyAtAPixelSize()
     DialogFrame::setPixelSize(form.findChildren<QPushButton *>(), 18);
     QCOMPARE(low->font().pixelSize(), 18);
     QCOMPARE(high->font().family(), QStringLiteral("Microsoft YaHei"));
+}
+
+void tst_DialogFrame::progressDialogsSizeCentreAndSetTheirFontsAtShow_data()
+{
+    QTest::addColumn<bool>("waiting"); // the wait dialog, else the upgrade progress dialog
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<int>("barHeight"); // 0: whatever the form's layout gives it
+    QTest::newRow("wait, restored") << true << false << QRect(100, 225, 600, 150) << 0;
+    QTest::newRow("wait, maximised by 1.5, wider than the screen") << true << true << QRect(-50, 187, 900, 225) << 0;
+    QTest::newRow("upgrade progress, restored") << false << false << QRect(230, 187, 340, 225) << 25;
+    QTest::newRow("upgrade progress, maximised by 1.5") << false << true << QRect(145, 131, 510, 338) << 25;
+}
+
+void tst_DialogFrame::progressDialogsSizeCentreAndSetTheirFontsAtShow()
+{
+    QFETCH(bool, waiting);
+    QFETCH(bool, maximised);
+    QFETCH(QRect, geometry);
+    QFETCH(int, barHeight);
+    isMaxWindow = maximised;
+    scaleFactor = 1.5f;
+    WaitDialog wait;
+    UpdatingDialog updating;
+    QDialog &dialog = waiting ? static_cast<QDialog &>(wait) : updating;
+    QProgressBar *bar = dialog.findChild<QProgressBar *>(QStringLiteral("progressBar"));
+    auto *barFonts = new FontChangeRecorder(bar);
+    dialog.show();
+    QCOMPARE(dialog.geometry(), geometry);
+    QCOMPARE(dialog.minimumSize(), geometry.size());
+    QCOMPARE(dialog.maximumSize(), geometry.size());
+    const QFont label = dialog.findChild<QLabel *>(QStringLiteral("label"))->font();
+    QCOMPARE(label.family(), QStringLiteral("Microsoft YaHei"));
+    QCOMPARE(label.pixelSize(), 18);
+    QCOMPARE(bar->font().family(), QStringLiteral("Microsoft YaHei"));
+    // Set once, from the height the bar had at its form font: half of it.
+    QCOMPARE(barFonts->heightsAndSizes.size(), 1);
+    const QPair<int, int> heightAndSize = barFonts->heightsAndSizes.first();
+    QVERIFY(heightAndSize.first > 0);
+    if (barHeight > 0)
+        QCOMPARE(heightAndSize.first, barHeight);
+    QCOMPARE(heightAndSize.second, heightAndSize.first / 2);
+    if (waiting)
+        wait.dialogHide();
 }
 
 void tst_DialogFrame::clearHoverLeavesNoHoverState()

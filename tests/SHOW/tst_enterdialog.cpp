@@ -1,10 +1,10 @@
 #include "SHOW/enterdialog.h"
 #include "dialogprobes.h"
+#include "keyboard.h"
 #include "share/alldata.h"
 #include "testenvironment.h"
 
 #include <QApplication>
-#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,14 +26,6 @@ QLabel *warning(EnterDialog &dialog)
 QPushButton *button(EnterDialog &dialog, int number)
 {
     return dialog.findChild<QPushButton *>(QStringLiteral("pushButton_%1").arg(number));
-}
-
-// What an input method hands over when the user picks a candidate, an emoji's two halves at once.
-void commit(QWidget *widget, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
 }
 
 const QString SevenIdeographs = QStringLiteral("凤舞九天音乐厂");
@@ -131,12 +123,12 @@ void tst_EnterDialog::typingOneCharacterTooManyWarnsAndDeletingItClears()
 {
     EnterDialog dialog;
     dialog.setName(QString());
-    typeText(edit(dialog), SevenIdeographs);
+    Keyboard::type(edit(dialog), SevenIdeographs);
     QCOMPARE(edit(dialog)->text(), SevenIdeographs);
     QVERIFY(warning(dialog)->text().isEmpty());
     QVERIFY(button(dialog, 2)->isEnabled());
 
-    typeText(edit(dialog), QStringLiteral("跳"));
+    Keyboard::type(edit(dialog), QStringLiteral("跳"));
     QCOMPARE(warning(dialog)->text(), TooLong);
     QVERIFY(!button(dialog, 2)->isEnabled());
 
@@ -188,8 +180,8 @@ void tst_EnterDialog::aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted()
     QSignalSpy names(&dialog, &EnterDialog::sigEnterName);
     const int answer = execAnswered(dialog, [&] {
         dialog.setName(QString());
-        typeText(edit(dialog), accepted + typed);
-        commit(edit(dialog), committed);
+        Keyboard::type(edit(dialog), accepted + typed);
+        Keyboard::commit(edit(dialog), committed);
         QCOMPARE(warning(dialog)->text(), shown);
         QCOMPARE(button(dialog, 2)->isEnabled(), shown.isEmpty());
         // A refused name cannot be confirmed; deleting what made it so makes it confirmable again.
@@ -228,7 +220,7 @@ void tst_EnterDialog::everyCharacterTheDeviceSendsBackIsAccepted()
     // Seven at a time, 14 bytes at most.
     for (int at = 0; at < characters.size(); at += 7) {
         dialog.setName(QString());
-        typeText(edit(dialog), characters.mid(at, 7));
+        Keyboard::type(edit(dialog), characters.mid(at, 7));
         if (!button(dialog, 2)->isEnabled())
             refused += edit(dialog)->text();
     }
@@ -274,7 +266,7 @@ void tst_EnterDialog::textsFollowTheLanguage()
     // Another index leaves every text as it was, the warning included.
     languageIndex = 3;
     edit(dialog)->end(false);
-    typeText(edit(dialog), QStringLiteral("跳"));
+    Keyboard::type(edit(dialog), QStringLiteral("跳"));
     QCOMPARE(warning(dialog)->text(), texts.at(3));
     QVERIFY(!button(dialog, 2)->isEnabled());
     dialog.setName(QStringLiteral("AB"));
@@ -312,7 +304,7 @@ void tst_EnterDialog::setNameSelectsTheNameInTheFocusedEdit()
         dialog.setName(QStringLiteral("场景1"));
         selected = edit(dialog)->selectedText();
         focused = QApplication::focusWidget();
-        typeText(edit(dialog), QStringLiteral("新"));
+        Keyboard::type(edit(dialog), QStringLiteral("新"));
         QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
     });
     QCOMPARE(answer, -1);
@@ -361,7 +353,7 @@ void tst_EnterDialog::everyWayOutEndsTheDialog()
         visibleAtEmit.append(dialog.isVisible());
     });
     const int answer = execAnswered(dialog, [&] {
-        typeText(edit(dialog), QStringLiteral("二"));
+        Keyboard::type(edit(dialog), QStringLiteral("二"));
         if (action == QLatin1String("close"))
             dialog.close();
         else if (action == QLatin1String("Escape"))

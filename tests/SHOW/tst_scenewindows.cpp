@@ -1,6 +1,7 @@
 #include "SHOW/scenewindows.h"
 #include "communication/communicationthread.h"
 #include "dialogprobes.h"
+#include "keyboard.h"
 #include "logcapture.h"
 #include "modalsteps.h"
 #include "share/alldata.h"
@@ -420,7 +421,7 @@ void tst_SceneWindows::aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing()
         .then("EnterDialog",
               [&](QWidget *rename) {
                   auto *edit = rename->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
-                  typeText(edit, typed);
+                  Keyboard::type(edit, typed);
                   confirmable = rename->findChild<QPushButton *>(QStringLiteral("pushButton_2"))->isEnabled();
                   if (refused) {
                       click(rename, "pushButton_2");

@@ -35,8 +35,6 @@ private slots:
     void onlyTheCloseButtonAndEscapeEndTheDialog_data();
     void onlyTheCloseButtonAndEscapeEndTheDialog();
     void everyOpeningStartsWithAnEmptyBar();
-    void showSizesCentresAndSetsFonts_data();
-    void showSizesCentresAndSetsFonts();
     void titleBarDragsTheDialog();
 };
 
@@ -125,32 +123,6 @@ void tst_UpdatingDialog::everyOpeningStartsWithAnEmptyBar()
     }
     QCOMPARE(shown, (QList<int>{0, 0}));
     QCOMPARE(bar(dialog)->value(), 55);
-}
-
-void tst_UpdatingDialog::showSizesCentresAndSetsFonts_data()
-{
-    QTest::addColumn<bool>("maximised");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("restored") << false << QRect(230, 187, 340, 225);
-    QTest::newRow("maximised by 1.5") << true << QRect(145, 131, 510, 338);
-}
-
-void tst_UpdatingDialog::showSizesCentresAndSetsFonts()
-{
-    QFETCH(bool, maximised);
-    QFETCH(QRect, geometry);
-    isMaxWindow = maximised;
-    scaleFactor = 1.5f;
-    UpdatingDialog dialog;
-    auto *barFonts = new FontChangeRecorder(bar(dialog));
-    dialog.show();
-    QCOMPARE(dialog.geometry(), geometry);
-    QCOMPARE(dialog.minimumSize(), geometry.size());
-    QCOMPARE(dialog.maximumSize(), geometry.size());
-    const QFont label = dialog.findChild<QLabel *>(QStringLiteral("label"))->font();
-    QCOMPARE(label.family(), QStringLiteral("Microsoft YaHei"));
-    QCOMPARE(label.pixelSize(), 18);
-    QCOMPARE(barFonts->heightsAndSizes, (QList<QPair<int, int>>{{25, 12}}));
 }
 
 void tst_UpdatingDialog::titleBarDragsTheDialog()

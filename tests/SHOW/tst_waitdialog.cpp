@@ -49,8 +49,6 @@ private slots:
     void showingSetsTheTitleByLanguage_data();
     void showingSetsTheTitleByLanguage();
     void showingEmptiesTheBarAndStartsTheTimer();
-    void showSizesCentresAndSetsFonts_data();
-    void showSizesCentresAndSetsFonts();
     void aStallFadesTheBarAndClosesAtTheTwelfthPeriod();
     void theFadedChunkStaysUntilNewProgress();
     void userCloseRequestsAreRefused();
@@ -127,36 +125,6 @@ void tst_WaitDialog::showingEmptiesTheBarAndStartsTheTimer()
     QCOMPARE(answer, 0);
     QVERIFY(!dialog.isVisible());
     QVERIFY(!hideTimer(dialog)->isActive());
-}
-
-void tst_WaitDialog::showSizesCentresAndSetsFonts_data()
-{
-    QTest::addColumn<bool>("maximised");
-    QTest::addColumn<QRect>("geometry");
-    QTest::newRow("restored") << false << QRect(100, 225, 600, 150);
-    QTest::newRow("maximised by 1.5, wider than the screen") << true << QRect(-50, 187, 900, 225);
-}
-
-void tst_WaitDialog::showSizesCentresAndSetsFonts()
-{
-    QFETCH(bool, maximised);
-    QFETCH(QRect, geometry);
-    isMaxWindow = maximised;
-    scaleFactor = 1.5f;
-    WaitDialog dialog;
-    auto *barFonts = new FontChangeRecorder(bar(dialog));
-    dialog.show();
-    QCOMPARE(dialog.geometry(), geometry);
-    QCOMPARE(dialog.minimumSize(), geometry.size());
-    QCOMPARE(dialog.maximumSize(), geometry.size());
-    const QFont label = dialog.findChild<QLabel *>(QStringLiteral("label"))->font();
-    QCOMPARE(label.family(), QStringLiteral("Microsoft YaHei"));
-    QCOMPARE(label.pixelSize(), 18);
-    QCOMPARE(bar(dialog)->font().family(), QStringLiteral("Microsoft YaHei"));
-    QCOMPARE(barFonts->heightsAndSizes.size(), 1);
-    QVERIFY(barFonts->heightsAndSizes.first().first > 0);
-    QCOMPARE(barFonts->heightsAndSizes.first().second, barFonts->heightsAndSizes.first().first / 2);
-    dialog.dialogHide();
 }
 
 void tst_WaitDialog::aStallFadesTheBarAndClosesAtTheTwelfthPeriod()

@@ -1,4 +1,5 @@
 #include "controls/lenlineedit.h"
+#include "keyboard.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -28,16 +29,6 @@ public:
 private:
     QtMessageHandler m_previous;
 };
-
-// Types each character as its own key press, the way an input method delivers Chinese.
-void type(QWidget &widget, const QString &text)
-{
-    for (int i = 0; i < text.size(); ++i) {
-        const int length = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        QTest::sendKeyEvent(QTest::Click, &widget, Qt::Key_unknown, text.mid(i, length), Qt::NoModifier);
-        i += length - 1;
-    }
-}
 
 const QString SixIdeographs = QStringLiteral("左前高音喇叭");
 
@@ -102,7 +93,7 @@ void tst_LenLineEdit::typingIsCutBackToTheLimit()
         edit.setLenLimit(limit);
 
     MessageCapture capture;
-    type(edit, typed);
+    Keyboard::type(&edit, typed);
     QCOMPARE(edit.text(), kept);
     QCOMPARE(edit.cursorPosition(), kept.size());
     QCOMPARE(MessageCapture::captured().filter(QRegularExpression(QStringLiteral("\\] 中文$"))).isEmpty(), !ideographCut);
@@ -113,7 +104,7 @@ void tst_LenLineEdit::everyEditIsLoggedWithItsLength()
     LenLineEdit edit;
     edit.setLenLimit(14);
     MessageCapture capture;
-    type(edit, QStringLiteral("a中"));
+    Keyboard::type(&edit, QStringLiteral("a中"));
     QCOMPARE(MessageCapture::captured().size(), 2);
     QVERIFY(MessageCapture::captured().at(0).startsWith(QStringLiteral("[ controls/lenlineedit.cpp ] [ ")));
     QVERIFY(MessageCapture::captured().at(0).endsWith(QStringLiteral("] 输入 \"a\" 1")));
@@ -126,7 +117,7 @@ void tst_LenLineEdit::typingInTheMiddleMovesTheCursorToTheEnd()
     edit.setLenLimit(14);
     edit.setText(QStringLiteral("abcd"));
     edit.setCursorPosition(1);
-    type(edit, QStringLiteral("中"));
+    Keyboard::type(&edit, QStringLiteral("中"));
     QCOMPARE(edit.text(), QStringLiteral("a中bcd"));
     QCOMPARE(edit.cursorPosition(), 5);
 }

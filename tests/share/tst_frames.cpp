@@ -1,4 +1,5 @@
 #include "share/alldata.h"
+#include "share/scenename.h"
 #include "testenvironment.h"
 
 #include <QRegularExpression>
@@ -51,6 +52,10 @@ private slots:
     void buildFrame();
     void sceneNameGoesOutInGbk_data();
     void sceneNameGoesOutInGbk();
+    void sceneNamesAreEncodedInGbkAndJudgedByTheirBytes_data();
+    void sceneNamesAreEncodedInGbkAndJudgedByTheirBytes();
+    void sceneNamesAreReadAsTheDeviceHoldsThem_data();
+    void sceneNamesAreReadAsTheDeviceHoldsThem();
     void lengthByteWrapsPastTwoHundredFiftyFiveBodyBytes();
     void transferBlockIsConsumedFiftyBytesAtATime();
     void replyKey_data();
@@ -257,6 +262,67 @@ void tst_Frames::sceneNameGoesOutInGbk()
     QFETCH(QByteArray, nameBytes);
     sceneNames[2] = name;
     QCOMPARE(build(0x45, -1, -1, 2).toHex(' '), framed(hex("45 02") + nameBytes).toHex(' '));
+}
+
+void tst_Frames::sceneNamesAreEncodedInGbkAndJudgedByTheirBytes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("fault");
+    const int fits = int(SceneName::Fault::None);
+    const int tooLong = int(SceneName::Fault::TooLong);
+    const int unstorable = int(SceneName::Fault::Unstorable);
+    QTest::newRow("empty") << QString() << QByteArray() << fits;
+    QTest::newRow("fourteen ASCII characters") << QStringLiteral("ABCDEFGHIJKLMN") << QByteArray("ABCDEFGHIJKLMN")
+                                               << fits;
+    QTest::newRow("fifteen ASCII characters") << QStringLiteral("ABCDEFGHIJKLMNO") << QByteArray("ABCDEFGHIJKLMNO")
+                                              << tooLong;
+    QTest::newRow("seven Chinese characters") << QStringLiteral("七个汉字的名字")
+                                              << hex("C6 DF B8 F6 BA BA D7 D6 B5 C4 C3 FB D7 D6") << fits;
+    QTest::newRow("eight Chinese characters") << QStringLiteral("七个汉字的名字字")
+                                              << hex("C6 DF B8 F6 BA BA D7 D6 B5 C4 C3 FB D7 D6 D7 D6") << tooLong;
+    QTest::newRow("thirteen ASCII and a Chinese character") << QStringLiteral("ABCDEFGHIJKLM我")
+                                                            << QByteArray("ABCDEFGHIJKLM\xCE\xD2") << tooLong;
+    QTest::newRow("a character GBK has no code for") << QStringLiteral("Bär") << QByteArray("B?r") << unstorable;
+    QTest::newRow("an emoji") << QStringLiteral("\U0001F600") << QByteArray("?") << unstorable;
+    QTest::newRow("an emoji cut in half") << QStringLiteral("A") + QChar(0xD83D) << QByteArray("A") << unstorable;
+    QTest::newRow("too long and without a GBK code") << QStringLiteral("七个汉字的名字ä")
+                                                     << hex("C6 DF B8 F6 BA BA D7 D6 B5 C4 C3 FB D7 D6 3F") << tooLong;
+}
+
+void tst_Frames::sceneNamesAreEncodedInGbkAndJudgedByTheirBytes()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, fault);
+    QCOMPARE(SceneName::encode(name).toHex(' '), bytes.toHex(' '));
+    QCOMPARE(int(SceneName::faultOf(name)), fault);
+}
+
+void tst_Frames::sceneNamesAreReadAsTheDeviceHoldsThem_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("nothing") << QByteArray() << QString();
+    QTest::newRow("zero bytes only") << zeros(14) << QString();
+    QTest::newRow("padded ASCII") << QByteArray("Car") + zeros(11) << QStringLiteral("Car");
+    QTest::newRow("zero bytes inside left out") << QByteArray("A") + zeros(1) + "B" << QStringLiteral("AB");
+    QTest::newRow("GBK pairs") << hex("CE D2 B5 C4 B3 A1 BE B0") + zeros(6) << QStringLiteral("我的场景");
+    QTest::newRow("fourteen bytes of pairs") << hex("C6 DF B8 F6 BA BA D7 D6 B5 C4 C3 FB D7 D6")
+                                             << QStringLiteral("七个汉字的名字");
+    QTest::newRow("fourteen bytes ending in a lead byte") << QByteArray("ABCDEFGHIJKLM\xCE")
+                                                          << QStringLiteral("ABCDEFGHIJKLM\uFFFD");
+    QTest::newRow("a pair, then a lead byte at the end") << QByteArray("A\xCE\xD2\xCE") << QStringLiteral("A我\uFFFD");
+    QTest::newRow("a lead byte before the padding") << QByteArray("AB\xCE") + zeros(11) << QStringLiteral("AB\uFFFD");
+    QTest::newRow("a lead byte as the second byte of a pair") << hex("CE CE") << QStringLiteral("挝");
+    QTest::newRow("80 stands alone") << hex("41 80") << QStringLiteral("A\u20AC");
+}
+
+void tst_Frames::sceneNamesAreReadAsTheDeviceHoldsThem()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, name);
+    QCOMPARE(SceneName::decode(field), name);
 }
 
 void tst_Frames::lengthByteWrapsPastTwoHundredFiftyFiveBodyBytes()

@@ -371,6 +371,9 @@ void tst_ReplyDecoder::eachReplyLayoutWritesWhatItSays_data()
     const QByteArray gbkName = QByteArray(1, char(Reply::SceneName)) + char(4)
                                + QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("我的场景")) + '\1';
     row("scene name in GBK", gbkName, Nothing, [](ModelSnapshot &m) { m.names[4] = QStringLiteral("我的场景"); });
+    // The device cut a fifteenth byte off; the half of a pair it kept is no character.
+    row("fourteen bytes ending in a lead byte", hex("4503") + "ABCDEFGHIJKLM" + "\xCE" + "\x01", Nothing,
+        [](ModelSnapshot &m) { m.names[3] = QStringLiteral("ABCDEFGHIJKLM\uFFFD"); });
     row("empty scene name", hex("4505 07"), Nothing, [](ModelSnapshot &m) { m.names[5].clear(); });
     row("scene name one short", hex("4502"), Nothing, NoChange, tooShort(hex("4502")));
     row("scene name for scene 6", hex("4506") + "Car" + "\x01", Nothing, NoChange, QStringLiteral("6"));

@@ -28,6 +28,8 @@ public:
     int &progressLimit() const { return m_window.progressLimit; }
     bool &masterFaderPressed() const { return m_window.masterFaderPressed; }
     QTime &lastConnectClickTime() const { return m_window.lastConnectClickTime; }
+    // The next click of the connect or the recover button is taken, whatever was clicked before.
+    void passClickGuard() const { m_window.lastConnectClickTime = QTime(); }
     // The scene-file transfer and the load phases keep their own state: tests only read it.
     const SceneTransfer &sceneTransfer() const { return m_window.sceneTransfer; }
     const LoadPhases &loadPhases() const { return m_window.loadPhases; }

@@ -32,8 +32,6 @@ constexpr int LongestSequence = 6;
 // The device has heard nothing for three write ticks of 100 ms.
 constexpr int QuietMs = 300;
 constexpr int QuietTimeoutMs = 30000;
-// Past the click guard the recover and connect buttons share.
-constexpr int ClickGuardMs = 2100;
 constexpr int LastFramesShown = 16;
 
 quint32 numberFromEnvironment(const char *name, quint32 fallback)
@@ -151,7 +149,6 @@ private:
     // Link off and at most one sync member, through the controls, before the random changes.
     void prepare();
     void waitUntilQuiet();
-    void waitPastClickGuard();
     QString failure(const QString &what, const QStringList &differences) const;
     QString unexpectedMessages() const;
     void reloadKeepsTheModel();
@@ -162,7 +159,6 @@ private:
     std::unique_ptr<LoadedWindow> m_loaded;
     QList<Step> m_steps;
     int m_questions = 0;
-    QElapsedTimer m_sinceGuardedClick;
 };
 
 void tst_Convergence::initTestCase()
@@ -177,7 +173,6 @@ void tst_Convergence::initTestCase()
     QVERIFY(m_loaded->start());
     QApplication::setActiveWindow(&m_loaded->window());
     QVERIFY(QTest::qWaitForWindowActive(&m_loaded->window()));
-    m_sinceGuardedClick.start();
 }
 
 void tst_Convergence::cleanupTestCase()
@@ -392,11 +387,9 @@ bool tst_Convergence::eqQuestion(QToolButton *button, const char *name)
 
 bool tst_Convergence::eqRecover()
 {
-    if (m_sinceGuardedClick.elapsed() < ClickGuardMs)
-        return false;
     record("toolButton_PEQ_Recover", "click");
+    probe().passClickGuard();
     click(ui().toolButton_PEQ_Recover);
-    m_sinceGuardedClick.restart();
     return true;
 }
 
@@ -605,12 +598,6 @@ void tst_Convergence::waitUntilQuiet()
              qPrintable(failure(QStringLiteral("the window never stopped sending"), {})));
 }
 
-void tst_Convergence::waitPastClickGuard()
-{
-    QTest::qWait(int(qMax<qint64>(0, ClickGuardMs - m_sinceGuardedClick.elapsed())));
-    m_sinceGuardedClick.restart();
-}
-
 QString tst_Convergence::failure(const QString &what, const QStringList &differences) const
 {
     QStringList lines{QStringLiteral("seed %1 (MIROVA_CONVERGE_SEED=%1 MIROVA_CONVERGE_STEPS=%2 replays it): %3")
@@ -641,11 +628,11 @@ void tst_Convergence::reloadKeepsTheModel()
 {
     ChannelRecord before[ChannelRecordCount];
     std::memcpy(before, channelData, sizeof(before));
-    waitPastClickGuard();
+    probe().passClickGuard();
     record("toolButton_Connect", "click", "disconnect");
     click(ui().toolButton_Connect);
     QVERIFY(QTest::qWaitFor([] { return !communication::CommunicationThread::isConnected; }, QuietTimeoutMs));
-    waitPastClickGuard();
+    probe().passClickGuard();
     record("toolButton_Connect", "click", "connect and load");
     QVERIFY2(m_loaded->clickConnect(), qPrintable(failure(QStringLiteral("the reload failed"), {})));
     const QStringList differences = m_loaded->device().state().differencesFromModel(DeviceState::Compared::DeviceData);

@@ -73,12 +73,11 @@ void onFirstScene(LoadedWindow &w, QAbstractButton *button, const QString &newNa
 // A disconnect and a connect with the connect button; true when the device is loaded again.
 bool reconnect(LoadedWindow &w)
 {
-    // Each click comes later than the guard against double clicks looks.
-    w.probe().lastConnectClickTime() = QTime();
+    w.probe().passClickGuard();
     QTest::mouseClick(w.ui().toolButton_Connect, Qt::LeftButton);
     if (!w.waitForClosedLink())
         return false;
-    w.probe().lastConnectClickTime() = QTime();
+    w.probe().passClickGuard();
     return w.clickConnect();
 }
 

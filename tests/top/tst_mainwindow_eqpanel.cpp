@@ -195,7 +195,7 @@ void tst_MainWindowEqPanel::init()
     loaded->window().onSwitchWid(0);
     refresh();
     loaded->window().setFocus();
-    probe().lastConnectClickTime() = QTime();
+    probe().passClickGuard();
     frames->take();
     loaded->log().clear();
     loaded->dialogs().clear();
@@ -212,8 +212,7 @@ void tst_MainWindowEqPanel::answerWith(const Answer &answer)
 
 void tst_MainWindowEqPanel::clickRecover()
 {
-    // Past the click guard, whatever was clicked before.
-    probe().lastConnectClickTime() = QTime();
+    probe().passClickGuard();
     QTest::mouseClick(ui().toolButton_PEQ_Recover, Qt::LeftButton);
 }
 

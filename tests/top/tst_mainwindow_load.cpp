@@ -174,8 +174,7 @@ void tst_MainWindowLoad::aClickLoadsAfterAFailedStartAndAFailedClick()
     QVERIFY(!w.probe().waitDialog()->isVisible());
 
     HidApiDouble::setOpenSucceeds(true);
-    // The guard would hold a click this soon after the last one.
-    w.probe().lastConnectClickTime() = QTime();
+    w.probe().passClickGuard();
     RequestTimeline timeline(w.window());
     QVERIFY(w.clickConnect());
     QCOMPARE(w.dialogs().messages().size(), 1);

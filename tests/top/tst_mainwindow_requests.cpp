@@ -542,7 +542,7 @@ void tst_MainWindowRequests::aClickIsIgnoredWhileTheStartConnects()
 {
     MainWindowProbe &p = shared->probe;
     p.autoConnecting() = true;
-    p.lastConnectClickTime() = QTime();
+    p.passClickGuard();
     QSignalSpy starts(&shared->window, qOverload<quint16, quint16>(&MainWindow::CommunicationStart));
     p.ui().toolButton_Connect->click();
     QVERIFY(starts.isEmpty());

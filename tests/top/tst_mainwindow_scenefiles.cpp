@@ -658,7 +658,7 @@ void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
     // The message comes before the link thread has closed; a click before that would disconnect.
     QVERIFY(w.waitForClosedLink());
     // The window is shared: an earlier case's click must not count as this one's double click.
-    w.probe().lastConnectClickTime() = QTime();
+    w.probe().passClickGuard();
     w.clickConnect();
     QVERIFY(QTest::qWaitFor([&] { return w.isLoaded(); }, 30000));
     chooseFile(w, inDir(QStringLiteral("again.ktss")));

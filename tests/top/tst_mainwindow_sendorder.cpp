@@ -20,10 +20,6 @@ using communication::CommunicationThread;
 
 namespace {
 
-// Past the click guard of the whole-equaliser button.
-constexpr int ClickGuardMs = 2100;
-// Past the connect button's own.
-constexpr int ConnectGuardMs = 1600;
 constexpr int QuietTimeoutMs = 10000;
 constexpr int ReloadTimeoutMs = 20000;
 // The window sends a heartbeat every two seconds.
@@ -217,7 +213,7 @@ void tst_MainWindowSendOrder::factoryResetRightAfterARestoreLeavesTheDefaults()
     });
     QTest::mouseClick(ui().toolButton_PEQ_Recover, Qt::LeftButton);
     QVERIFY(waitUntilQuiet());
-    QTest::qWait(ClickGuardMs);
+    probe().passClickGuard();
 
     // The restore's 31 gains are queued; the reset, confirmed at once, comes after them.
     QTest::mouseClick(ui().toolButton_PEQ_Recover, Qt::LeftButton);
@@ -276,7 +272,7 @@ void tst_MainWindowSendOrder::changesJustBeforeTheLinkGoesReachTheDeviceBeforeTh
         DeviceSimulator::plugIn(*probe().deviceWatcher());
         QVERIFY(QTest::qWaitFor([&w] { return w.isLoaded(); }, ReloadTimeoutMs));
     } else {
-        QTest::qWait(ConnectGuardMs);
+        probe().passClickGuard();
         QVERIFY(w.clickConnect());
     }
 
@@ -290,7 +286,7 @@ void tst_MainWindowSendOrder::storedSceneReportedDuringALoadNeverLeavesClicksUns
     LoadedWindow &w = *m_loaded;
     QTest::mouseClick(ui().toolButton_Connect, Qt::LeftButton);
     QVERIFY(w.waitForClosedLink());
-    QTest::qWait(ConnectGuardMs);
+    probe().passClickGuard();
     bool reported = false;
     int clicksWhileSendingPaused = 0;
     QTimer poll;

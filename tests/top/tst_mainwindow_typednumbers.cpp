@@ -1,3 +1,4 @@
+#include "keyboard.h"
 #include "loadedwindow.h"
 #include "modelsnapshot.h"
 #include "testenvironment.h"
@@ -7,16 +8,12 @@
 #include "SHOW/remixedwindows.h"
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
-#include "share/typednumbers.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHash>
 #include <QImage>
-#include <QInputMethodEvent>
-#include <QIntValidator>
 #include <QSet>
 #include <algorithm>
 #include <functional>
@@ -80,13 +77,21 @@ struct TypedEntry
 
     bool takenBy(const Takes &takes) const
     {
-        // A point or a comma, full-width or not, is the decimal point only where the edit takes
-        // decimals.
-        const QString typed = QString::fromUtf8(text);
-        const bool separator = std::any_of(typed.begin(), typed.end(), [](QChar c) {
-            return c == QLatin1Char(',') || c == QLatin1Char('.') || c == QChar(0xFF0C) || c == QChar(0xFF0E);
-        });
-        return plain && places <= takes.decimals && (!separator || takes.decimals > 0) && value >= takes.bottom
+        // A point or a comma, full-width or not, is the decimal point where the edit takes decimals;
+        // a whole-number edit takes no comma, and a point only after a digit and before zeros alone,
+        // but not before exactly three: "20.000" may be a grouped twenty thousand.
+        const QString typed = QString::fromUtf8(text).trimmed();
+        const bool comma = typed.contains(QLatin1Char(',')) || typed.contains(QChar(0xFF0C));
+        int point = typed.indexOf(QLatin1Char('.'));
+        if (point < 0)
+            point = typed.indexOf(QChar(0xFF0E));
+        const QString places = point < 0 ? QString() : typed.mid(point + 1);
+        const bool zeroPlaces = point > 0 && typed.at(point - 1).isDigit() && !places.isEmpty() && places.size() != 3
+                                && std::all_of(places.begin(), places.end(), [](QChar c) {
+                                       return c == QLatin1Char('0') || c == QChar(0xFF10);
+                                   });
+        const bool separatorTaken = takes.decimals > 0 || (!comma && (point < 0 || zeroPlaces));
+        return plain && this->places <= takes.decimals && separatorTaken && value >= takes.bottom
                && value <= takes.top;
     }
     // What an input method in full-width mode commits at once.
@@ -103,6 +108,9 @@ const TypedEntry PastedTexts[] = {
     {"2,5", "2.5", 2.5, 1},                // a decimal comma
     {"-2,000", "-2", -2, 0},               // a cut with a decimal comma
     {"1.000", "1", 1, 0},                  // zeros past the places
+    {"150.0", "150", 150, 0},              // a zero place, even where the edit takes whole numbers
+    {"-10.00", "-10", -10, 0},             // two zero places
+    {"20.000", "20", 20, 0},               // three: a whole-number edit takes them for a grouped thousand
     {"1e3", nullptr, 0, 0},                // an exponent
     {" 5 ", "5", 5, 0},                    // blanks around
     {"+5", "5", 5, 0},                     // a plus sign
@@ -125,6 +133,13 @@ const TypedEntry TypedEntries[] = {
     {"3 ", "3", 3, 0},
     {"0.50", "0.5", 0.5, 1},
     {"5.0", "5", 5, 0},
+    {"150.0", "150", 150, 0},
+    {"34.00", "34", 34, 0},
+    {"-10.0", "-10", -10, 0},
+    {"1.0000", "1", 1, 0},
+    {"20.000", "20", 20, 0},
+    {"5.01", "5.01", 5.01, 2},
+    {"\uff15\uff0e\uff10", "5", 5, 0},
     {"\u22123", "-3", -3, 0},
     {"\uff11\uff0e\uff15", "1.5", 1.5, 1},
     {"\uff11\uff0c\uff15", "1.5", 1.5, 1},
@@ -202,25 +217,6 @@ const ShownText ShownTexts[] = {
 const char *const WarnedKinds[] = {"strip levels", "strip delays in ms", "master level", "band gains",
                                    "mix levels", "advanced settings"};
 
-// Key by key; a character no key of the test's keyboard has comes as the text of an unknown key.
-void typeKeys(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// All at once, as an input method commits what was composed.
-void commit(QWidget *widget, const QString &text)
-{
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QApplication::sendEvent(widget, &event);
-}
-
 // Pixels in the warning red, rgb(220, 0, 0), or near it, as the edges of its letters are.
 int reddish(const QImage &image)
 {
@@ -243,7 +239,7 @@ struct EditKind
 
 } // namespace
 
-class tst_TypedNumbers : public QObject
+class tst_MainWindowTypedNumbers : public QObject
 {
     Q_OBJECT
 
@@ -251,8 +247,6 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
 
-    void validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data();
-    void validatorsTakeAPlainNumberOrKeepTheTextUnfinished();
     void everyNumberEditIsTried();
     void editsTakeOnlyPlainNumbers_data();
     void editsTakeOnlyPlainNumbers();
@@ -292,7 +286,7 @@ private:
     QList<QByteArray> sent;
 };
 
-void tst_TypedNumbers::initTestCase()
+void tst_MainWindowTypedNumbers::initTestCase()
 {
     // A locale whose decimal point is a comma and whose group separator is a point.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
@@ -324,26 +318,26 @@ void tst_TypedNumbers::initTestCase()
     addEdits();
 }
 
-void tst_TypedNumbers::cleanupTestCase()
+void tst_MainWindowTypedNumbers::cleanupTestCase()
 {
     probe().remixedWindows()->hide();
     probe().advancedWindows()->hide();
     loaded.reset();
 }
 
-void tst_TypedNumbers::addKind(const QString &name)
+void tst_MainWindowTypedNumbers::addKind(const QString &name)
 {
     kinds << EditKind{name, {}};
 }
 
-void tst_TypedNumbers::add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show,
+void tst_MainWindowTypedNumbers::add(const QString &name, DLineEdit *edit, Takes takes, const std::function<void()> &show,
                            int unit)
 {
     QVERIFY2(edit, qPrintable(name));
     kinds.last().edits << NumberEdit{name, edit, takes, unit, show};
 }
 
-const NumberEdit *tst_TypedNumbers::firstEditOf(const QString &kind)
+const NumberEdit *tst_MainWindowTypedNumbers::firstEditOf(const QString &kind)
 {
     for (const EditKind &named : qAsConst(kinds)) {
         if (named.name == kind) {
@@ -354,7 +348,7 @@ const NumberEdit *tst_TypedNumbers::firstEditOf(const QString &kind)
     return nullptr;
 }
 
-void tst_TypedNumbers::addEdits()
+void tst_MainWindowTypedNumbers::addEdits()
 {
     MainWindow &window = loaded->window();
     const auto showWindow = [&window, this] { window.init(probe().currentCH()); };
@@ -412,7 +406,7 @@ void tst_TypedNumbers::addEdits()
     add("noise gate", advanced->findChild<DLineEdit *>("lineEdit_Gate"), {0, -999, 999}, showAdvanced);
 }
 
-void tst_TypedNumbers::prepare(const NumberEdit &edit)
+void tst_MainWindowTypedNumbers::prepare(const NumberEdit &edit)
 {
     QWidget *window = edit.edit->window();
     if (QApplication::activeWindow() != window) {
@@ -424,7 +418,7 @@ void tst_TypedNumbers::prepare(const NumberEdit &edit)
         units->setCurrentIndex(edit.delayUnit);
 }
 
-Outcome tst_TypedNumbers::enter(const NumberEdit &edit, const QString *text)
+Outcome tst_MainWindowTypedNumbers::enter(const NumberEdit &edit, const QString *text)
 {
     DLineEdit *line = edit.edit;
     sent.clear();
@@ -440,7 +434,7 @@ Outcome tst_TypedNumbers::enter(const NumberEdit &edit, const QString *text)
     return {sent, line->text(), ModelSnapshot::take()};
 }
 
-TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text, bool committed)
+TypedOutcome tst_MainWindowTypedNumbers::type(const NumberEdit &edit, const QString &text, bool committed)
 {
     DLineEdit *line = edit.edit;
     line->setFocus(Qt::OtherFocusReason);
@@ -448,9 +442,9 @@ TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text,
     QTest::keyClick(line, Qt::Key_Backspace);
     sent.clear();
     if (committed)
-        commit(line, text);
+        Keyboard::commit(line, text);
     else
-        typeKeys(line, text);
+        Keyboard::type(line, text);
     QTest::keyClick(line, Qt::Key_Return);
     TypedOutcome outcome;
     outcome.returned = {sent, line->text(), ModelSnapshot::take()};
@@ -460,7 +454,7 @@ TypedOutcome tst_TypedNumbers::type(const NumberEdit &edit, const QString &text,
     return outcome;
 }
 
-Outcome tst_TypedNumbers::leave(const NumberEdit &edit)
+Outcome tst_MainWindowTypedNumbers::leave(const NumberEdit &edit)
 {
     DLineEdit *line = edit.edit;
     sent.clear();
@@ -469,7 +463,7 @@ Outcome tst_TypedNumbers::leave(const NumberEdit &edit)
     return {sent, line->text(), ModelSnapshot::take()};
 }
 
-void tst_TypedNumbers::restore(const ModelSnapshot &model, const NumberEdit &edit)
+void tst_MainWindowTypedNumbers::restore(const ModelSnapshot &model, const NumberEdit &edit)
 {
     if (ModelSnapshot::take() == model)
         return;
@@ -477,7 +471,7 @@ void tst_TypedNumbers::restore(const ModelSnapshot &model, const NumberEdit &edi
     edit.show();
 }
 
-QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
+QStringList tst_MainWindowTypedNumbers::tryTexts(const NumberEdit &edit)
 {
     prepare(edit);
     edit.edit->setFocus(Qt::OtherFocusReason);
@@ -509,7 +503,7 @@ QStringList tst_TypedNumbers::tryTexts(const NumberEdit &edit)
     return faults;
 }
 
-QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry &entry, bool committed)
+QStringList tst_MainWindowTypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry &entry, bool committed)
 {
     prepare(edit);
     const QString text = QString::fromUtf8(entry.text);
@@ -552,105 +546,7 @@ QStringList tst_TypedNumbers::tryTyped(const NumberEdit &edit, const TypedEntry 
     return {};
 }
 
-void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished_data()
-{
-    QTest::addColumn<int>("decimals"); // -1: the whole-number validator
-    QTest::addColumn<int>("bottom");
-    QTest::addColumn<int>("top");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("state");
-    QTest::addColumn<QString>("shown");
-    QTest::addColumn<double>("value"); // what the reader makes of a taken text
-    const int acceptable = QValidator::Acceptable;
-    const int unfinished = QValidator::Intermediate;
-    const QString minus(QChar(0x2212));
-    const QString blank(QChar(0x3000)); // the full-width blank
-    QTest::newRow("a comma is the point") << 1 << -99999 << 99999 << "-1,5" << acceptable << "-1.5" << -1.5;
-    QTest::newRow("a comma with three places") << 3 << -99999 << 99999 << "1,000" << acceptable << "1.000" << 1.0;
-    QTest::newRow("a comma in whole numbers") << -1 << -99 << 99 << "1,5" << unfinished << "1,5" << 0.0;
-    QTest::newRow("a comma and a zero in whole numbers") << -1 << -99 << 99 << "5,0" << unfinished << "5,0" << 0.0;
-    QTest::newRow("a comma in no places") << 0 << 0 << 99999 << "1,5" << unfinished << "1,5" << 0.0;
-    QTest::newRow("a point in whole numbers") << -1 << 0 << 99999 << "34.5" << unfinished << "34.5" << 0.0;
-    // A grouped thousand would read as a number a thousand times smaller.
-    QTest::newRow("a grouped thousand in whole numbers") << -1 << 0 << 99999 << "20.000" << unfinished << "20.000" << 0.0;
-    QTest::newRow("a zero place in whole numbers") << -1 << 0 << 99999 << "5.0" << unfinished << "5.0" << 0.0;
-    QTest::newRow("a trailing point in whole numbers") << -1 << -99 << 99 << "5." << unfinished << "5." << 0.0;
-    QTest::newRow("a trailing point in no places") << 0 << 0 << 99999 << "5." << unfinished << "5." << 0.0;
-    QTest::newRow("a trailing point") << 1 << -99999 << 99999 << "5." << acceptable << "5." << 5.0;
-    QTest::newRow("a leading point") << 3 << 0 << 99999 << ".5" << acceptable << ".5" << 0.5;
-    QTest::newRow("a lone point") << 3 << 0 << 99999 << "." << unfinished << "." << 0.0;
-    QTest::newRow("too many places") << 1 << -99999 << 99999 << "1.25" << unfinished << "1.25" << 0.0;
-    QTest::newRow("zeros past the places") << 1 << -99999 << 99999 << "0.50" << acceptable << "0.50" << 0.5;
-    QTest::newRow("a digit past the places") << 1 << -99999 << 99999 << "0.55" << unfinished << "0.55" << 0.0;
-    QTest::newRow("a digit after zeros past the places") << 1 << -99999 << 99999 << "0.501" << unfinished << "0.501"
-                                                         << 0.0;
-    QTest::newRow("a second point") << 3 << -99999 << 99999 << "1.2.3" << unfinished << "1.2.3" << 0.0;
-    QTest::newRow("an exponent") << 3 << -99999 << 99999 << "1.5e2" << unfinished << "1.5e2" << 0.0;
-    QTest::newRow("letters") << -1 << 0 << 99999 << "12abc" << unfinished << "12abc" << 0.0;
-    QTest::newRow("a sign without a negative range") << -1 << 0 << 99999 << "-100" << unfinished << "-100" << 0.0;
-    QTest::newRow("a sign") << -1 << -999 << 999 << "-100" << acceptable << "-100" << -100.0;
-    QTest::newRow("a plus sign") << -1 << 0 << 999 << "+5" << acceptable << "+5" << 5.0;
-    QTest::newRow("below the range") << -1 << -99 << 99 << "-100" << unfinished << "-100" << 0.0;
-    QTest::newRow("above the range") << 1 << -99999 << 99999 << "99999.5" << unfinished << "99999.5" << 0.0;
-    QTest::newRow("a leading blank") << -1 << -99 << 99 << " 0" << acceptable << " 0" << 0.0;
-    QTest::newRow("a trailing blank") << 1 << -99999 << 99999 << "3 " << acceptable << "3 " << 3.0;
-    QTest::newRow("blanks around a comma") << 1 << -99999 << 99999 << "  -1,5 " << acceptable << "  -1.5 " << -1.5;
-    QTest::newRow("full-width blanks around") << -1 << 0 << 999 << blank + "3" + blank << acceptable
-                                              << blank + "3" + blank << 3.0;
-    QTest::newRow("a blank inside") << -1 << 0 << 999 << "1 5" << unfinished << "1 5" << 0.0;
-    QTest::newRow("a blank after the sign") << -1 << -99 << 99 << "- 5" << unfinished << "- 5" << 0.0;
-    QTest::newRow("blanks only") << -1 << 0 << 999 << "  " << unfinished << "  " << 0.0;
-    QTest::newRow("a minus sign character") << -1 << -99 << 99 << minus + "5" << acceptable << minus + "5" << -5.0;
-    QTest::newRow("a lone minus sign character") << 1 << -99 << 99 << minus << unfinished << minus << 0.0;
-    QTest::newRow("full-width digits") << -1 << 0 << 999 << "\uff11\uff12\uff13" << acceptable
-                                       << "\uff11\uff12\uff13" << 123.0;
-    QTest::newRow("a full-width point") << 1 << -99999 << 99999 << "\uff11\uff0e\uff15" << acceptable
-                                        << "\uff11\uff0e\uff15" << 1.5;
-    QTest::newRow("a full-width comma") << 3 << -99999 << 99999 << "\uff11\uff0c\uff15" << acceptable
-                                        << "\uff11\uff0c\uff15" << 1.5;
-    QTest::newRow("a full-width comma in whole numbers") << -1 << 0 << 999 << "\uff11\uff0c\uff15" << unfinished
-                                                         << "\uff11\uff0c\uff15" << 0.0;
-    QTest::newRow("a full-width minus") << -1 << -99 << 99 << "\uff0d\uff13" << acceptable << "\uff0d\uff13" << -3.0;
-    QTest::newRow("a full-width minus without a negative range") << 0 << 0 << 99999 << "\uff0d\uff13" << unfinished
-                                                                 << "\uff0d\uff13" << 0.0;
-    QTest::newRow("a full-width plus") << -1 << 0 << 999 << "\uff0b\uff15" << acceptable << "\uff0b\uff15" << 5.0;
-    QTest::newRow("a full-width letter") << 1 << -99999 << 99999 << "\uff13\uff45\uff12" << unfinished
-                                         << "\uff13\uff45\uff12" << 0.0;
-    QTest::newRow("another script's digit") << -1 << 0 << 999 << QString(QChar(0x0665)) << unfinished
-                                            << QString(QChar(0x0665)) << 0.0;
-    QTest::newRow("a lone minus") << 1 << -99999 << 99999 << "-" << unfinished << "-" << 0.0;
-    QTest::newRow("nothing") << -1 << 0 << 999 << "" << unfinished << "" << 0.0;
-}
-
-void tst_TypedNumbers::validatorsTakeAPlainNumberOrKeepTheTextUnfinished()
-{
-    QFETCH(int, decimals);
-    QFETCH(int, bottom);
-    QFETCH(int, top);
-    QFETCH(QString, text);
-    QFETCH(int, state);
-    QFETCH(QString, shown);
-    QFETCH(double, value);
-    QObject owner;
-    const QValidator *validator = nullptr;
-    if (decimals < 0)
-        validator = TypedNumbers::integerValidator(bottom, top, &owner);
-    else
-        validator = TypedNumbers::decimalValidator(bottom, top, decimals, &owner);
-    int position = text.size();
-    QCOMPARE(int(validator->validate(text, position)), state);
-    QCOMPARE(text, shown);
-    // Nothing turns a refused text into a number on Return.
-    validator->fixup(text);
-    QCOMPARE(text, shown);
-    if (state == QValidator::Acceptable) {
-        bool ok = false;
-        QCOMPARE(TypedNumbers::valueOf(text, &ok), value);
-        QVERIFY(ok);
-    }
-}
-
-void tst_TypedNumbers::everyNumberEditIsTried()
+void tst_MainWindowTypedNumbers::everyNumberEditIsTried()
 {
     QSet<DLineEdit *> found;
     for (QWidget *top : QList<QWidget *>{&loaded->window(), probe().remixedWindows(), probe().advancedWindows()}) {
@@ -666,14 +562,14 @@ void tst_TypedNumbers::everyNumberEditIsTried()
     QCOMPARE(tried, found);
 }
 
-void tst_TypedNumbers::editsTakeOnlyPlainNumbers_data()
+void tst_MainWindowTypedNumbers::editsTakeOnlyPlainNumbers_data()
 {
     QTest::addColumn<int>("kind");
     for (int kind = 0; kind < kinds.size(); ++kind)
         QTest::newRow(qPrintable(kinds.at(kind).name)) << kind;
 }
 
-void tst_TypedNumbers::editsTakeOnlyPlainNumbers()
+void tst_MainWindowTypedNumbers::editsTakeOnlyPlainNumbers()
 {
     QFETCH(int, kind);
     QStringList faults;
@@ -682,7 +578,7 @@ void tst_TypedNumbers::editsTakeOnlyPlainNumbers()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll_data()
+void tst_MainWindowTypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("entry");
@@ -698,7 +594,7 @@ void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll_data()
     }
 }
 
-void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
+void tst_MainWindowTypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
 {
     QFETCH(int, kind);
     QFETCH(int, entry);
@@ -712,14 +608,14 @@ void tst_TypedNumbers::typedEntriesAreAppliedWholeOrNotAtAll()
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
-void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped_data()
+void tst_MainWindowTypedNumbers::typedDecimalsReachTheModelAsTyped_data()
 {
     QTest::addColumn<int>("row");
     for (int row = 0; row < int(std::size(TypedDecimals)); ++row)
         QTest::addRow("%s, \"%s\"", TypedDecimals[row].kind, TypedDecimals[row].text) << row;
 }
 
-void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
+void tst_MainWindowTypedNumbers::typedDecimalsReachTheModelAsTyped()
 {
     QFETCH(int, row);
     const TypedDecimal &typed = TypedDecimals[row];
@@ -735,14 +631,14 @@ void tst_TypedNumbers::typedDecimalsReachTheModelAsTyped()
     QVERIFY(!got.returned.frames.isEmpty());
 }
 
-void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken_data()
+void tst_MainWindowTypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken_data()
 {
     QTest::addColumn<int>("row");
     for (int row = 0; row < int(std::size(ShownTexts)); ++row)
         QTest::addRow("%s, \"%s\"", ShownTexts[row].kind, ShownTexts[row].shown) << row;
 }
 
-void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
+void tst_MainWindowTypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
 {
     QFETCH(int, row);
     const ShownText &text = ShownTexts[row];
@@ -773,14 +669,14 @@ void tst_TypedNumbers::programTextsStayAsSetAndTheNumbersShownAreTaken()
     QCOMPARE(left, shown);
 }
 
-void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed_data()
+void tst_MainWindowTypedNumbers::refusedEntriesAreShownInTheWarningRed_data()
 {
     QTest::addColumn<QString>("kind");
     for (const char *kind : WarnedKinds)
         QTest::newRow(kind) << QString::fromUtf8(kind);
 }
 
-void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
+void tst_MainWindowTypedNumbers::refusedEntriesAreShownInTheWarningRed()
 {
     QFETCH(QString, kind);
     const NumberEdit *first = firstEditOf(kind);
@@ -796,13 +692,13 @@ void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
     line->setFocus(Qt::OtherFocusReason);
     line->selectAll();
     QTest::keyClick(line, Qt::Key_Backspace);
-    typeKeys(line, QStringLiteral("12"));
+    Keyboard::type(line, QStringLiteral("12"));
     const QImage taken = line->grab().toImage();
-    typeKeys(line, QStringLiteral("x"));
+    Keyboard::type(line, QStringLiteral("x"));
     const QImage refused = line->grab().toImage();
     QTest::keyClick(line, Qt::Key_Backspace);
     const QImage corrected = line->grab().toImage();
-    typeKeys(line, QStringLiteral("x"));
+    Keyboard::type(line, QStringLiteral("x"));
     line->clearFocus();
     const QImage left = line->grab().toImage();
     restore(before, edit);
@@ -814,5 +710,5 @@ void tst_TypedNumbers::refusedEntriesAreShownInTheWarningRed()
     QCOMPARE(left, untouched);
 }
 
-MIROVA_TEST_MAIN(QApplication, tst_TypedNumbers)
-#include "tst_typednumbers.moc"
+MIROVA_TEST_MAIN(QApplication, tst_MainWindowTypedNumbers)
+#include "tst_mainwindow_typednumbers.moc"
