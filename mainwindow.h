@@ -233,6 +233,9 @@ private:
     // Waits, serving events, until the link thread has written everything queued so far;
     // false when the link closed first.
     bool waitUntilSent();
+    // Queues a mark behind everything queued so far; the link thread answers it.
+    int queueMark();
+    bool waitForMark(int mark);
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);
@@ -247,6 +250,8 @@ private:
     void showFailure(const QString &icon, const QString &text);
     void linkLost(const QString &text);
     void upgradeLinkFailed(const QString &text);
+    // The device stopped asking and the link has nothing to send again: the upgrade ends.
+    void upgradeStalled();
     // What a failure leaves behind: a window disabled by a recall, store or transfer, and its state.
     void dropInterruptedWork();
 
@@ -336,6 +341,8 @@ private:
     // A status frame of the transfer: its step, then the two status bytes.
     void sendFirmwareStatus(int replyId, int status);
     void carryOutFirmwareStep(const FirmwareTransfer::Step &step);
+    // The device answers a count or slice frame only once the link has written it.
+    void markFirmwareFrame();
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
 
@@ -392,6 +399,10 @@ private:
     bool sendEnabled = false;
     int lastMark = 0;
     int markWritten = 0;
+    // The mark behind the final acknowledgement, until the link has written it.
+    int finalMark = 0;
+    // The final acknowledgement went: the link's loss that follows is the device's restart.
+    bool restartAwaited = false;
     bool autoConnecting = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;

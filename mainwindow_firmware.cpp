@@ -19,8 +19,6 @@ namespace {
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
 constexpr int ChunkSize = FirmwareImage::ChunkSize;
-constexpr int SliceSize = 50;
-constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
 // The count travels as two bytes, and a byte of 255 is left out of the frame.
 constexpr int MaxChunkCount = 255 * 256;
 constexpr int EndFrameWaitMs = 200;
@@ -111,12 +109,17 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
     case FirmwareTransfer::Step::SendCount:
         SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
                      (firmwareSize / ChunkSize) % 256);
+        markFirmwareFrame();
         // The wait dialog runs until the transfer ends.
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
+        // Closed by itself: the device has stopped asking.
+        if (firmwareTransfer.isRunning())
+            upgradeStalled();
         break;
     case FirmwareTransfer::Step::SendSlice:
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
+        markFirmwareFrame();
         emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
         break;
     case FirmwareTransfer::Step::SendEnd:
@@ -134,6 +137,11 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
     }
 }
 
+void MainWindow::markFirmwareFrame()
+{
+    firmwareTransfer.handedOver(queueMark());
+}
+
 void MainWindow::onRequestResent(const QByteArray &frame)
 {
     firmwareTransfer.frameResent(frame);
@@ -141,28 +149,17 @@ void MainWindow::onRequestResent(const QByteArray &frame)
 
 QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 {
-    QByteArray body;
-    body.append(char(Command::Firmware));
-    body.append(char(FirmwareStep::Slice));
-    body.append(char(index / 256));
-    body.append(char(index));
-    body.append(char(slice));
-    if (index >= 0 && index < firmwareChunks.size()) {
-        const QByteArray &chunk = firmwareChunks.at(index);
-        if (slice == 0 || slice == 1)
-            body.append(chunk.mid(slice * SliceSize, SliceSize));
-        else if (slice == 2)
-            body.append(chunk.mid(2 * SliceSize, LastSliceSize));
-    }
-    return commandFrame(body);
+    return FirmwareTransfer::sliceFrame(firmwareChunks, index, slice);
 }
 
 void MainWindow::upDateFinished()
 {
     firmwareTransfer.abandon();
-    // The device restarts once it has the final acknowledgement: the link closes after it went.
-    // A link lost before that has shown its own message.
-    if (!waitUntilSent())
+    // Once the final acknowledgement is written the upgrade has succeeded, and the device
+    // restarts: the link closes after it went. A link lost before that has shown its own message.
+    finalMark = queueMark();
+    waitForMark(finalMark);
+    if (!restartAwaited)
         return;
     closeLink();
     emit sigsetTime(10, 100);

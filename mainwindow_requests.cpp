@@ -86,8 +86,18 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
 
 bool MainWindow::waitUntilSent()
 {
+    return waitForMark(queueMark());
+}
+
+int MainWindow::queueMark()
+{
     const int mark = ++lastMark;
     emit CommunicationWriteMark(mark);
+    return mark;
+}
+
+bool MainWindow::waitForMark(int mark)
+{
     // The link thread answers every mark: written, or dropped with the link.
     QEventLoop loop;
     while (markWritten < mark)
@@ -98,6 +108,12 @@ bool MainWindow::waitUntilSent()
 void MainWindow::onMarkWritten(int mark)
 {
     markWritten = qMax(markWritten, mark);
+    firmwareTransfer.linkWroteUpTo(mark);
+    if (finalMark != 0 && mark >= finalMark) {
+        finalMark = 0;
+        // A close drops the marks it finds after it has cleared the connected flag.
+        restartAwaited = communication::CommunicationThread::isConnected;
+    }
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
@@ -243,6 +259,7 @@ void MainWindow::dropInterruptedWork()
     abandonSceneTransfers();
     loadPhases.abandon();
     firmwareTransfer.abandon();
+    finalMark = 0;
 }
 
 void MainWindow::linkLost(const QString &text)
@@ -265,9 +282,23 @@ void MainWindow::upgradeLinkFailed(const QString &text)
     autoConnecting = false;
 }
 
+void MainWindow::upgradeStalled()
+{
+    emit ThreadClose();
+    linkLost(linkText(&LinkTexts::notResponding));
+}
+
 void MainWindow::CommunicationCheckout(int Checkout)
 {
     DEBUG_POS << "MainWindow::CommunicationCheckout>>>>" << Checkout;
+    if (restartAwaited) {
+        // The device restarts into its new image and leaves the bus: the upgrade has succeeded.
+        if (Checkout == LinkStatus::LinkError || Checkout == LinkStatus::NoAnswer) {
+            emit ThreadClose();
+            return;
+        }
+        restartAwaited = false;
+    }
     switch (Checkout) {
     case LinkStatus::SerialOpened:
     case LinkStatus::UsbOpened:
