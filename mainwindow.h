@@ -235,7 +235,6 @@ private:
     bool waitUntilSent();
     // Queues a mark behind everything queued so far; the link thread answers it.
     int queueMark();
-    bool waitForMark(int mark);
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);
@@ -399,8 +398,6 @@ private:
     bool sendEnabled = false;
     int lastMark = 0;
     int markWritten = 0;
-    // The mark behind the final acknowledgement, until the link has written it.
-    int finalMark = 0;
     // The final acknowledgement went: the link's loss that follows is the device's restart.
     bool restartAwaited = false;
     bool autoConnecting = false;

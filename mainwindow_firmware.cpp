@@ -131,6 +131,9 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         break;
     case FirmwareTransfer::Step::SendFinal:
         sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
+        // The device has the image and restarts with the final acknowledgement: the upgrade has
+        // succeeded, and the link's loss that follows is that restart.
+        restartAwaited = true;
         emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();
         break;
@@ -155,12 +158,9 @@ QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 void MainWindow::upDateFinished()
 {
     firmwareTransfer.abandon();
-    // Once the final acknowledgement is written the upgrade has succeeded, and the device
-    // restarts: the link closes after it went. A link lost before that has shown its own message.
-    finalMark = queueMark();
-    waitForMark(finalMark);
-    if (!restartAwaited)
-        return;
+    // The link closes after the final acknowledgement went, or was dropped with a link the
+    // restart has already ended.
+    waitUntilSent();
     closeLink();
     emit sigsetTime(10, 100);
     if (waitDialog->isVisible())

@@ -86,7 +86,12 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
 
 bool MainWindow::waitUntilSent()
 {
-    return waitForMark(queueMark());
+    const int mark = queueMark();
+    // The link thread answers every mark: written, or dropped with the link.
+    QEventLoop loop;
+    while (markWritten < mark)
+        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return communication::CommunicationThread::isConnected;
 }
 
 int MainWindow::queueMark()
@@ -96,24 +101,10 @@ int MainWindow::queueMark()
     return mark;
 }
 
-bool MainWindow::waitForMark(int mark)
-{
-    // The link thread answers every mark: written, or dropped with the link.
-    QEventLoop loop;
-    while (markWritten < mark)
-        loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return communication::CommunicationThread::isConnected;
-}
-
 void MainWindow::onMarkWritten(int mark)
 {
     markWritten = qMax(markWritten, mark);
     firmwareTransfer.linkWroteUpTo(mark);
-    if (finalMark != 0 && mark >= finalMark) {
-        finalMark = 0;
-        // A close drops the marks it finds after it has cleared the connected flag.
-        restartAwaited = communication::CommunicationThread::isConnected;
-    }
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
@@ -259,7 +250,6 @@ void MainWindow::dropInterruptedWork()
     abandonSceneTransfers();
     loadPhases.abandon();
     firmwareTransfer.abandon();
-    finalMark = 0;
 }
 
 void MainWindow::linkLost(const QString &text)

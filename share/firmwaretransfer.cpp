@@ -170,10 +170,12 @@ FirmwareTransfer::Frame FirmwareTransfer::takeAnswered(int index, int slice, boo
 {
     const int position = FirmwareTransfer::position(index, slice);
     const int before = positionBefore(index, slice);
-    auto found = std::find_if(m_owed.begin(), m_owed.end(), [before](const Frame &frame) { return frame.position == before; });
+    auto found =
+        std::find_if(m_owed.begin(), m_owed.end(), [before](const Frame &frame) { return frame.position == before; });
     movedOn = found != m_owed.end();
     if (!movedOn)
-        found = std::find_if(m_owed.begin(), m_owed.end(), [position](const Frame &frame) { return frame.position >= position; });
+        found = std::find_if(m_owed.begin(), m_owed.end(),
+                             [position](const Frame &frame) { return frame.position >= position; });
     if (found == m_owed.end())
         return {};
     const Frame answered = *found;
