@@ -340,8 +340,6 @@ private:
     // A status frame of the transfer: its step, then the two status bytes.
     void sendFirmwareStatus(int replyId, int status);
     void carryOutFirmwareStep(const FirmwareTransfer::Step &step);
-    // The device answers a count or slice frame only once the link has written it.
-    void markFirmwareFrame();
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
 

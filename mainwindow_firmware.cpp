@@ -106,10 +106,12 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
     case FirmwareTransfer::Step::Ignore:
     case FirmwareTransfer::Step::Echo:
         break;
-    case FirmwareTransfer::Step::SendCount:
+    case FirmwareTransfer::Step::SendCount: {
+        // A mark before the frame: its answer comes after the link has reached it.
+        const int mark = queueMark();
         SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
                      (firmwareSize / ChunkSize) % 256);
-        markFirmwareFrame();
+        firmwareTransfer.queuedAfter(mark);
         // The wait dialog runs until the transfer ends.
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
@@ -117,11 +119,14 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         if (firmwareTransfer.isRunning())
             upgradeStalled();
         break;
-    case FirmwareTransfer::Step::SendSlice:
+    }
+    case FirmwareTransfer::Step::SendSlice: {
+        const int mark = queueMark();
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
-        markFirmwareFrame();
+        firmwareTransfer.queuedAfter(mark);
         emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
         break;
+    }
     case FirmwareTransfer::Step::SendEnd:
         // A chunk past the last one means that the device has the whole image.
         DEBUG_POS << "发送结束" << step.index;
@@ -138,11 +143,6 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         upDateFinished();
         break;
     }
-}
-
-void MainWindow::markFirmwareFrame()
-{
-    firmwareTransfer.handedOver(queueMark());
 }
 
 void MainWindow::onRequestResent(const QByteArray &frame)

@@ -85,13 +85,13 @@ FirmwareTransfer::Step FirmwareTransfer::written()
     return {Step::SendFinal};
 }
 
-void FirmwareTransfer::handedOver(int mark)
+void FirmwareTransfer::queuedAfter(int mark)
 {
     if (!m_onTheWay.isEmpty() && m_onTheWay.last().mark == 0)
         m_onTheWay.last().mark = mark;
 }
 
-void FirmwareTransfer::linkWroteUpTo(int mark)
+void FirmwareTransfer::markReached(int mark)
 {
     while (!m_onTheWay.isEmpty() && m_onTheWay.first().mark != 0 && m_onTheWay.first().mark <= mark)
         m_owed.append(m_onTheWay.takeFirst());

@@ -10,7 +10,7 @@
 // device's messages and says what comes next; whoever holds it sends the frames, shows the
 // progress and ends the upgrade.
 //
-// Each frame the link writes earns one request: for the slice after it, for the same slice again
+// Each frame the link has taken earns one request: for the slice after it, for the same slice again
 // when the device could not take it, or for the slice it still wants when a slice came out of
 // turn. A request that no written frame owes (a repeat, or one more in the same report), one
 // for a slice the device has already moved past, and one whose slice went out again after the
@@ -50,10 +50,11 @@ public:
     Step ready();
     Step request(int index, int slice);
     Step written();
-    // The count or slice frame of the step just carried out is written once the link has
-    // written everything up to `mark`; the device answers no frame before it has it.
-    void handedOver(int mark);
-    void linkWroteUpTo(int mark);
+    // The count or slice frame of the step just carried out was queued right behind the link's
+    // mark `mark`. Once the link has reached that mark the frame is the next it writes, so the
+    // device may answer it from then on; nothing it said before answers it.
+    void queuedAfter(int mark);
+    void markReached(int mark);
     // The link sent a frame of the transfer again: the device answers that one too.
     void frameResent(const QByteArray &frame);
 
@@ -72,7 +73,7 @@ private:
     {
         int position = 0;
         int serial = 0;
-        // The link's mark behind it; 0 until it is handed over.
+        // The link's mark before it; 0 until it is queued.
         int mark = 0;
     };
 
@@ -89,7 +90,7 @@ private:
     // The device has every slice before this one: it asked for it in answer to the one before.
     int m_confirmed = 0;
     QList<Frame> m_onTheWay;
-    // Written and not yet answered, oldest first.
+    // Taken by the link and not yet answered, oldest first.
     QList<Frame> m_owed;
     QHash<int, int> m_lastSent;
 };

@@ -50,7 +50,7 @@ class tst_FirmwareTransfer : public QObject
 private slots:
     void eachFrameEarnsOneRequestAndEchoesStartNoSecondStream_data();
     void eachFrameEarnsOneRequestAndEchoesStartNoSecondStream();
-    void aFrameNotWrittenYetIsAnsweredByNothing();
+    void aFrameTheLinkHasNotTakenIsAnsweredByNothing();
     void aSliceFrameIsReadBack_data();
     void aSliceFrameIsReadBack();
     void aNewTransferForgetsTheOldOne();
@@ -60,8 +60,8 @@ void tst_FirmwareTransfer::eachFrameEarnsOneRequestAndEchoesStartNoSecondStream_
 {
     // What the device says, in order (ready, a request I.S, written, or the link re-sending a
     // frame: "resent I.S", "resent count"), and what the transfer does with each of the first
-    // three ("-" nothing). The link writes each frame before the device's next report; requests
-    // joined by "+" come in one report, read before the frames they bring are written.
+    // three ("-" nothing). The link takes each frame before the device's next report; requests
+    // joined by "+" come in one report, read before the link takes the frames they bring.
     QTest::addColumn<QString>("messages");
     QTest::addColumn<QString>("steps");
     QTest::newRow("in order") << "ready 0.0 0.1 0.2 1.0 1.1 1.2 2.0 written"
@@ -108,7 +108,7 @@ void tst_FirmwareTransfer::eachFrameEarnsOneRequestAndEchoesStartNoSecondStream(
     int mark = 0;
     const auto carriedOut = [&](const Step &step) {
         if (step.action == Step::SendCount || step.action == Step::SendSlice)
-            transfer.handedOver(++mark);
+            transfer.queuedAfter(++mark);
         done << described(step);
     };
     const QStringList words = messages.split(QLatin1Char(' '));
@@ -126,23 +126,23 @@ void tst_FirmwareTransfer::eachFrameEarnsOneRequestAndEchoesStartNoSecondStream(
                 carriedOut(transfer.request(numbers[0].toInt(), numbers[1].toInt()));
             }
         }
-        transfer.linkWroteUpTo(mark);
+        transfer.markReached(mark);
     }
     QCOMPARE(done.join(QLatin1Char(' ')), steps);
 }
 
-void tst_FirmwareTransfer::aFrameNotWrittenYetIsAnsweredByNothing()
+void tst_FirmwareTransfer::aFrameTheLinkHasNotTakenIsAnsweredByNothing()
 {
     FirmwareTransfer transfer;
     transfer.begin(Chunks);
     transfer.ready();
-    transfer.handedOver(1);
-    transfer.linkWroteUpTo(1);
+    transfer.queuedAfter(1);
+    transfer.markReached(1);
     QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("0.0"));
-    transfer.handedOver(2);
-    // The same request again, read before slice 0.0 was written, and once more after it.
+    transfer.queuedAfter(2);
+    // The same request again, read before the link took slice 0.0, and once more after it.
     QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("echo"));
-    transfer.linkWroteUpTo(2);
+    transfer.markReached(2);
     QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("0.0"));
 }
 
