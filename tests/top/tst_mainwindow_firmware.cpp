@@ -521,6 +521,9 @@ void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
         finalsAtTheMessage = firmware.finalFrames();
         text = labelText(tip, "label_text");
         tip->done(0);
+        // A failure leaves the upgrade dialog open: the user gives up on it.
+        if (!text.startsWith(Succeeded))
+            QTimer::singleShot(0, probe.updateDialog(), [&probe] { probe.updateDialog()->reject(); });
     });
 
     probe.actionFirmware()->trigger();
