@@ -247,6 +247,8 @@ private:
     // Waits, serving events, until the link thread has written everything queued so far;
     // false when the link closed first.
     bool waitUntilSent();
+    // Queues a mark behind everything queued so far; the link thread answers it.
+    int queueMark();
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);
@@ -261,6 +263,8 @@ private:
     void showFailure(const QString &icon, const QString &text);
     void linkLost(const QString &text);
     void upgradeLinkFailed(const QString &text);
+    // The device stopped asking and the link has nothing to send again: the upgrade ends.
+    void upgradeStalled();
     // What a failure leaves behind: a window disabled by a recall, store or transfer, and its state.
     void dropInterruptedWork();
 
@@ -407,6 +411,8 @@ private:
     bool sendEnabled = false;
     int lastMark = 0;
     int markWritten = 0;
+    // The final acknowledgement went: the link's loss that follows is the device's restart.
+    bool restartAwaited = false;
     bool autoConnecting = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;

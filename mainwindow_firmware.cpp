@@ -19,8 +19,6 @@ namespace {
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
 constexpr int ChunkSize = FirmwareImage::ChunkSize;
-constexpr int SliceSize = 50;
-constexpr int LastSliceSize = ChunkSize - 2 * SliceSize;
 // The count travels as two bytes, and a byte of 255 is left out of the frame.
 constexpr int MaxChunkCount = 255 * 256;
 constexpr int EndFrameWaitMs = 200;
@@ -108,17 +106,27 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
     case FirmwareTransfer::Step::Ignore:
     case FirmwareTransfer::Step::Echo:
         break;
-    case FirmwareTransfer::Step::SendCount:
+    case FirmwareTransfer::Step::SendCount: {
+        // A mark before the frame: its answer comes after the link has reached it.
+        const int mark = queueMark();
         SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
                      (firmwareSize / ChunkSize) % 256);
+        firmwareTransfer.queuedAfter(mark);
         // The wait dialog runs until the transfer ends.
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
+        // Closed by itself: the device has stopped asking.
+        if (firmwareTransfer.isRunning())
+            upgradeStalled();
         break;
-    case FirmwareTransfer::Step::SendSlice:
+    }
+    case FirmwareTransfer::Step::SendSlice: {
+        const int mark = queueMark();
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
+        firmwareTransfer.queuedAfter(mark);
         emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
         break;
+    }
     case FirmwareTransfer::Step::SendEnd:
         // A chunk past the last one means that the device has the whole image.
         DEBUG_POS << "发送结束" << step.index;
@@ -128,6 +136,9 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         break;
     case FirmwareTransfer::Step::SendFinal:
         sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
+        // The device has the image and restarts with the final acknowledgement: the upgrade has
+        // succeeded, and the link's loss that follows is that restart.
+        restartAwaited = true;
         emit sigSetText(textOf(&FirmwareTexts::written));
         upDateFinished();
         break;
@@ -141,29 +152,15 @@ void MainWindow::onRequestResent(const QByteArray &frame)
 
 QByteArray MainWindow::buildUpDataFrame(int index, int slice)
 {
-    QByteArray body;
-    body.append(char(Command::Firmware));
-    body.append(char(FirmwareStep::Slice));
-    body.append(char(index / 256));
-    body.append(char(index));
-    body.append(char(slice));
-    if (index >= 0 && index < firmwareChunks.size()) {
-        const QByteArray &chunk = firmwareChunks.at(index);
-        if (slice == 0 || slice == 1)
-            body.append(chunk.mid(slice * SliceSize, SliceSize));
-        else if (slice == 2)
-            body.append(chunk.mid(2 * SliceSize, LastSliceSize));
-    }
-    return commandFrame(body);
+    return FirmwareTransfer::sliceFrame(firmwareChunks, index, slice);
 }
 
 void MainWindow::upDateFinished()
 {
     firmwareTransfer.abandon();
-    // The device restarts once it has the final acknowledgement: the link closes after it went.
-    // A link lost before that has shown its own message.
-    if (!waitUntilSent())
-        return;
+    // The link closes after the final acknowledgement went, or was dropped with a link the
+    // restart has already ended.
+    waitUntilSent();
     closeLink();
     emit sigsetTime(10, 100);
     if (waitDialog->isVisible())

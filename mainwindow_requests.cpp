@@ -86,8 +86,7 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
 
 bool MainWindow::waitUntilSent()
 {
-    const int mark = ++lastMark;
-    emit CommunicationWriteMark(mark);
+    const int mark = queueMark();
     // The link thread answers every mark: written, or dropped with the link.
     QEventLoop loop;
     while (markWritten < mark)
@@ -95,9 +94,17 @@ bool MainWindow::waitUntilSent()
     return communication::CommunicationThread::isConnected;
 }
 
+int MainWindow::queueMark()
+{
+    const int mark = ++lastMark;
+    emit CommunicationWriteMark(mark);
+    return mark;
+}
+
 void MainWindow::onMarkWritten(int mark)
 {
     markWritten = qMax(markWritten, mark);
+    firmwareTransfer.markReached(mark);
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)
@@ -265,9 +272,23 @@ void MainWindow::upgradeLinkFailed(const QString &text)
     autoConnecting = false;
 }
 
+void MainWindow::upgradeStalled()
+{
+    emit ThreadClose();
+    linkLost(linkText(&LinkTexts::notResponding));
+}
+
 void MainWindow::CommunicationCheckout(int Checkout)
 {
     DEBUG_POS << "MainWindow::CommunicationCheckout>>>>" << Checkout;
+    if (restartAwaited) {
+        // The device restarts into its new image and leaves the bus: the upgrade has succeeded.
+        if (Checkout == LinkStatus::LinkError || Checkout == LinkStatus::NoAnswer) {
+            emit ThreadClose();
+            return;
+        }
+        restartAwaited = false;
+    }
     switch (Checkout) {
     case LinkStatus::SerialOpened:
     case LinkStatus::UsbOpened:

@@ -50,6 +50,9 @@ class tst_FirmwareTransfer : public QObject
 private slots:
     void eachFrameEarnsOneRequestAndEchoesStartNoSecondStream_data();
     void eachFrameEarnsOneRequestAndEchoesStartNoSecondStream();
+    void aFrameTheLinkHasNotTakenIsAnsweredByNothing();
+    void aSliceFrameIsReadBack_data();
+    void aSliceFrameIsReadBack();
     void aNewTransferForgetsTheOldOne();
 };
 
@@ -57,15 +60,25 @@ void tst_FirmwareTransfer::eachFrameEarnsOneRequestAndEchoesStartNoSecondStream_
 {
     // What the device says, in order (ready, a request I.S, written, or the link re-sending a
     // frame: "resent I.S", "resent count"), and what the transfer does with each of the first
-    // three ("-" nothing).
+    // three ("-" nothing). The link takes each frame before the device's next report; requests
+    // joined by "+" come in one report, read before the link takes the frames they bring.
     QTest::addColumn<QString>("messages");
     QTest::addColumn<QString>("steps");
     QTest::newRow("in order") << "ready 0.0 0.1 0.2 1.0 1.1 1.2 2.0 written"
                               << "count 0.0 0.1 0.2 1.0 1.1 1.2 end final";
     QTest::newRow("a request repeated later") << "ready 0.0 0.1 0.2 0.1 1.0 0.2 1.1" << "count 0.0 0.1 0.2 echo 1.0 echo 1.1";
-    // A request repeated at once looks the same; the link drops a reply that repeats the last one.
+    // Asked again at once, after the slice went: it goes again.
     QTest::newRow("a slice the device could not take") << "ready 0.0 0.0 0.1" << "count 0.0 0.0 0.1";
     QTest::newRow("could not take it twice") << "ready 0.0 0.1 0.1 0.1 0.2" << "count 0.0 0.1 0.1 0.1 0.2";
+    QTest::newRow("could not take the last slice") << "ready 0.0 0.1 0.2 1.0 1.1 1.2 1.2 2.0 written"
+                                                   << "count 0.0 0.1 0.2 1.0 1.1 1.2 1.2 end final";
+    // Repeated before the slice went: no frame owes it.
+    QTest::newRow("every request twice in one report")
+        << "ready 0.0+0.0 0.1+0.1 0.2+0.2 1.0+1.0 1.1+1.1 1.2+1.2 2.0+2.0 written"
+        << "count 0.0 echo 0.1 echo 0.2 echo 1.0 echo 1.1 echo 1.2 echo end echo final";
+    // Slice 0.2 came out of turn and the device asks for 0.1 rather than it; 0.1 has gone since.
+    QTest::newRow("two requests out of order in one report")
+        << "ready 0.0 0.2+0.1 0.1 0.2 1.0" << "count 0.0 0.2 0.1 echo 0.2 1.0";
     // The link sent slice 0.0 again before its answer came: both frames are answered.
     QTest::newRow("an answer held back past the link's re-send")
         << "ready 0.0 resent 0.0 0.1 0.2 0.1 1.0" << "count 0.0 0.1 0.2 echo 1.0";
@@ -92,21 +105,73 @@ void tst_FirmwareTransfer::eachFrameEarnsOneRequestAndEchoesStartNoSecondStream(
     transfer.begin(Chunks);
     QVERIFY(transfer.isRunning());
     QStringList done;
+    int mark = 0;
+    const auto carriedOut = [&](const Step &step) {
+        if (step.action == Step::SendCount || step.action == Step::SendSlice)
+            transfer.queuedAfter(++mark);
+        done << described(step);
+    };
     const QStringList words = messages.split(QLatin1Char(' '));
     for (int at = 0; at < words.size(); ++at) {
         const QString &word = words[at];
         if (word == QLatin1String("resent")) {
             transfer.frameResent(resentFrame(words[++at]));
         } else if (word == QLatin1String("ready")) {
-            done << described(transfer.ready());
+            carriedOut(transfer.ready());
         } else if (word == QLatin1String("written")) {
-            done << described(transfer.written());
+            carriedOut(transfer.written());
         } else {
-            const QStringList numbers = word.split(QLatin1Char('.'));
-            done << described(transfer.request(numbers[0].toInt(), numbers[1].toInt()));
+            for (const QString &request : word.split(QLatin1Char('+'))) {
+                const QStringList numbers = request.split(QLatin1Char('.'));
+                carriedOut(transfer.request(numbers[0].toInt(), numbers[1].toInt()));
+            }
         }
+        transfer.markReached(mark);
     }
     QCOMPARE(done.join(QLatin1Char(' ')), steps);
+}
+
+void tst_FirmwareTransfer::aFrameTheLinkHasNotTakenIsAnsweredByNothing()
+{
+    FirmwareTransfer transfer;
+    transfer.begin(Chunks);
+    transfer.ready();
+    transfer.queuedAfter(1);
+    transfer.markReached(1);
+    QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("0.0"));
+    transfer.queuedAfter(2);
+    // The same request again, read before the link took slice 0.0, and once more after it.
+    QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("echo"));
+    transfer.markReached(2);
+    QCOMPARE(described(transfer.request(0, 0)), QStringLiteral("0.0"));
+}
+
+void tst_FirmwareTransfer::aSliceFrameIsReadBack_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("slice");
+    QTest::addColumn<int>("size");
+    QTest::newRow("slice 0") << 1 << 0 << 59;
+    QTest::newRow("slice 2") << 0 << 2 << 37;
+    QTest::newRow("slice 3, no data") << 1 << 3 << 9;
+    QTest::newRow("past the image, no data") << 0x0102 << 1 << 9;
+}
+
+void tst_FirmwareTransfer::aSliceFrameIsReadBack()
+{
+    QFETCH(int, index);
+    QFETCH(int, slice);
+    QFETCH(int, size);
+    const QList<QByteArray> chunks{QByteArray(128, '\x11'), QByteArray(128, '\x22')};
+    const QByteArray frame = FirmwareTransfer::sliceFrame(chunks, index, slice);
+    QCOMPARE(frame.size(), size);
+    int readIndex = -1;
+    int readSlice = -1;
+    QVERIFY(FirmwareTransfer::readSliceFrame(frame, readIndex, readSlice));
+    QCOMPARE(readIndex, index);
+    QCOMPARE(readSlice, slice);
+    QVERIFY(!FirmwareTransfer::readSliceFrame(commandFrame(QByteArray::fromHex("23020002")), readIndex, readSlice));
+    QVERIFY(!FirmwareTransfer::readSliceFrame(frame.left(6), readIndex, readSlice));
 }
 
 void tst_FirmwareTransfer::aNewTransferForgetsTheOldOne()

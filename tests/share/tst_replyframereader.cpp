@@ -90,6 +90,17 @@ void tst_ReplyFrameReader::readsBecomeKeysAndPayloads_data()
     QTest::newRow("two bytes left are thrown away") << Reads{QByteArray::fromHex("55a8"), Reply41.mid(2)} << QStringList{};
     QTest::newRow("lone 55 at the end is lost") << Reads{Reply41 + QByteArray::fromHex("55"), Reply42.mid(1)}
                                                 << QStringList{Key41, Payload41};
+    const QByteArray request = DeviceSimulator::replyFrame(QByteArray::fromHex("2303000102"));
+    const QString requestKey = QStringLiteral("key 55a823");
+    const QString requestPayload = payloadOf(request);
+    QTest::newRow("firmware request repeated is delivered every time")
+        << Reads{padded(request), padded(request), padded(request)}
+        << QStringList{requestKey, requestPayload, requestKey, requestPayload, requestKey, requestPayload};
+    QTest::newRow("firmware request twice in one report is delivered twice")
+        << Reads{padded(request + request)} << QStringList{requestKey, requestPayload, requestKey, requestPayload};
+    QTest::newRow("firmware message between two equal frames lets the second through")
+        << Reads{padded(Reply41), padded(request), padded(Reply41)}
+        << QStringList{Key41, Payload41, requestKey, requestPayload, Key41, Payload41};
     QTest::newRow("frame of 127 payload bytes over three reports")
         << Reads{longest.left(64), longest.mid(64, 64), padded(longest.mid(128))}
         << QStringList{Key42, Key42, Key42, payloadOf(longest)};

@@ -65,6 +65,24 @@ void DeviceFirmware::setHeldBack(int position, int ms)
     m_holding = false;
 }
 
+void DeviceFirmware::setRefusedOnce(int position)
+{
+    QMutexLocker locker(&m_lock);
+    m_refused = position;
+}
+
+void DeviceFirmware::setEachRequestTwice(bool twice)
+{
+    QMutexLocker locker(&m_lock);
+    m_twice = twice;
+}
+
+void DeviceFirmware::setOnFinal(std::function<void()> onFinal)
+{
+    QMutexLocker locker(&m_lock);
+    m_onFinal = std::move(onFinal);
+}
+
 int DeviceFirmware::chunkCount() const
 {
     QMutexLocker locker(&m_lock);
@@ -163,6 +181,8 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
             m_device.setFirmwareVersion(version);
         m_restarting = true;
         HidApiDouble::setOpenSucceeds(false);
+        if (m_onFinal)
+            m_onFinal();
         return {};
     }
     if (form == 2 && body.size() >= 4) {
@@ -184,7 +204,11 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
         m_silent = true;
         return {};
     }
-    const bool taken = position == m_wanted && slice < SlicesPerChunk && index < m_chunkCount;
+    bool taken = position == m_wanted && slice < SlicesPerChunk && index < m_chunkCount;
+    if (taken && position == m_refused) {
+        m_refused = -1;
+        taken = false;
+    }
     if (taken) {
         m_image += data;
         ++m_wanted;
@@ -205,6 +229,16 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
 }
 
 QList<QByteArray> DeviceFirmware::requestWanted()
+{
+    QList<QByteArray> requests = requestsOnce();
+    if (m_twice) {
+        for (int at = requests.size() - 1; at >= 0; --at)
+            requests.insert(at, requests.at(at));
+    }
+    return requests;
+}
+
+QList<QByteArray> DeviceFirmware::requestsOnce()
 {
     if (!m_requestsFirst.isEmpty()) {
         const QPair<int, int> first = m_requestsFirst.takeFirst();

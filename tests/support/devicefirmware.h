@@ -5,6 +5,7 @@
 #include <QList>
 #include <QMutex>
 #include <QPair>
+#include <functional>
 
 class DeviceSimulator;
 
@@ -40,6 +41,12 @@ public:
     // It holds back its request for `position` until the link sends the slice before it again,
     // answers that at once and sends the held request `ms` later.
     void setHeldBack(int position, int ms);
+    // It cannot take the slice at `position` the first time it comes and asks for it again at once.
+    void setRefusedOnce(int position);
+    // Every request it sends goes twice, in the same report when the replies are packed.
+    void setEachRequestTwice(bool twice);
+    // Runs on the link thread, inside the write of the final acknowledgement.
+    void setOnFinal(std::function<void()> onFinal);
 
     // The chunk count the window announced; -1 before the count frame.
     int chunkCount() const;
@@ -65,6 +72,7 @@ private:
     QList<QByteArray> onSlice(int index, int slice, const QByteArray &data);
     // The request for the slice it wants, with what its faults add.
     QList<QByteArray> requestWanted();
+    QList<QByteArray> requestsOnce();
 
     DeviceSimulator &m_device;
     mutable QMutex m_lock;
@@ -78,6 +86,9 @@ private:
     int m_heldBack = -1;
     int m_heldMs = 0;
     bool m_holding = false;
+    int m_refused = -1;
+    bool m_twice = false;
+    std::function<void()> m_onFinal;
     int m_chunkCount = -1;
     int m_wanted = 0;
     QByteArray m_image;

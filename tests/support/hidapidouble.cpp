@@ -28,6 +28,7 @@ struct InputEntry
 struct State
 {
     bool openSucceeds = true;
+    bool readsFail = false;
     QList<InputEntry> inputs;
     HidApiDouble::WriteHandler writeHandler;
     QList<HidApiDouble::OpenCall> openCalls;
@@ -80,6 +81,12 @@ void HidApiDouble::queueInput(const QByteArray &report, int lateMs)
     const qint64 due = lateMs > 0 ? monotonicNs() + lateMs * NsPerMs : 0;
     QMutexLocker locker(&lock);
     state().inputs.append({report, false, due});
+}
+
+void HidApiDouble::setReadsFail(bool fail)
+{
+    QMutexLocker locker(&lock);
+    state().readsFail = fail;
 }
 
 void HidApiDouble::queueReadError()
@@ -197,6 +204,8 @@ int hid_read_timeout(hid_device *device, unsigned char *data, size_t length, int
     if (!isOpenDevice(device))
         return -1;
     ++state().readCalls;
+    if (state().readsFail)
+        return -1;
     QList<InputEntry> &inputs = state().inputs;
     const qint64 now = monotonicNs();
     const auto due = std::find_if(inputs.begin(), inputs.end(), [now](const InputEntry &each) { return each.dueNs <= now; });

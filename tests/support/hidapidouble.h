@@ -28,6 +28,8 @@ public:
     static void queueInput(const QByteArray &report, int lateMs = 0);
     // The hid_read that reaches this place of the input queue fails with -1.
     static void queueReadError();
+    // From now on every hid_read fails with -1, as when the device has left the bus.
+    static void setReadsFail(bool fail);
     static int pendingInputs();
 
     // Runs on the caller's thread for every report written, after it is recorded.

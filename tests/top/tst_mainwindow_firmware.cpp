@@ -7,6 +7,7 @@
 #include "SHOW/updatedialog.h"
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
+#include "hidapidouble.h"
 #include "communication/usbdevicewatcher.h"
 #include "share/alldata.h"
 
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QMap>
 #include <QPushButton>
+#include <QThread>
 #include <memory>
 #include <numeric>
 
@@ -128,6 +130,8 @@ private slots:
     void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
     void aSliceAskedForTwiceStartsNoSecondStream_data();
     void aSliceAskedForTwiceStartsNoSecondStream();
+    void aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage();
+    void aDeviceLeavingOnceTheFinalIsWrittenLeavesTheSuccessMessageAlone();
 
 private:
     // Records what the window hands on, as one list in the order it happens.
@@ -470,21 +474,26 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
 
 void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream_data()
 {
-    // How the device asks for a slice twice, early in an image of 144 slices.
+    // How the device asks for a slice twice, in an image of 144 slices; its replies share reports.
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("position");
     QTest::addColumn<int>("slicesSentTwice");
     QTest::addColumn<bool>("echoes");
-    QTest::newRow("a request repeated 30 ms later") << "repeated" << 0 << true;
-    // The device asks again for the slice it could not take early; the link drops the repeat of the
-    // request before.
-    QTest::newRow("a request asked early") << "early" << 1 << false;
+    QTest::newRow("a request repeated 30 ms later") << "repeated" << 7 << 0 << true;
+    // The slice asked for early is refused, and the device asks again for the one it wants; that
+    // has gone since.
+    QTest::newRow("after slice 3.0, 3.2 and 3.1 in one report") << "early" << 11 << 1 << true;
     // The link sends the slice before it again, and the device answers both.
-    QTest::newRow("a request held back past the link's re-send") << "held" << 1 << true;
+    QTest::newRow("a request held back past the link's re-send") << "held" << 7 << 1 << true;
+    QTest::newRow("a slice in the middle asked for again at once") << "refused" << 70 << 1 << false;
+    QTest::newRow("the last slice asked for again at once") << "refused" << 143 << 1 << false;
+    QTest::newRow("every request sent twice") << "twice" << 0 << 0 << true;
 }
 
 void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
 {
     QFETCH(QString, fault);
+    QFETCH(int, position);
     QFETCH(int, slicesSentTwice);
     QFETCH(bool, echoes);
     LoadedWindow w;
@@ -492,11 +501,15 @@ void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
     if (fault == QLatin1String("repeated"))
-        firmware.setRepeated(7, 30);
+        firmware.setRepeated(position, 30);
     else if (fault == QLatin1String("early"))
-        firmware.setAskedEarly(7);
+        firmware.setAskedEarly(position);
+    else if (fault == QLatin1String("held"))
+        firmware.setHeldBack(position, 30);
+    else if (fault == QLatin1String("refused"))
+        firmware.setRefusedOnce(position);
     else
-        firmware.setHeldBack(7, 30);
+        firmware.setEachRequestTwice(true);
     // 6 KB: the stream is still running when the repeat comes.
     QByteArray image = DeviceFirmware::modelImage();
     for (int at = image.size(); at < 6000; ++at)
@@ -508,6 +521,9 @@ void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
         finalsAtTheMessage = firmware.finalFrames();
         text = labelText(tip, "label_text");
         tip->done(0);
+        // A failure leaves the upgrade dialog open: the user gives up on it.
+        if (!text.startsWith(Succeeded))
+            QTimer::singleShot(0, probe.updateDialog(), [&probe] { probe.updateDialog()->reject(); });
     });
 
     probe.actionFirmware()->trigger();
@@ -533,7 +549,69 @@ void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
     QCOMPARE(firmware.endFrames(), 1);
     QCOMPARE(firmware.finalFrames(), 1);
     QCOMPARE(!w.log().linesWith(QStringLiteral("MainWindow::CommunicationData echo:")).isEmpty(), echoes);
+    QCOMPARE(w.dialogs().messages().size(), 1);
     QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+}
+
+void tst_MainWindowFirmware::aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage()
+{
+    MainWindowProbe &probe = shared->probe;
+    firmwareChunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
+    firmwareSize = 512;
+    ModalDialogs dialogs;
+    emit probe.updateDialog()->UpDate_Start();
+    // The device asks for nothing after the count: the wait's stall rule closes it.
+    QTimer::singleShot(0, probe.waitDialog(), [&probe] {
+        for (int period = 0; period < 12; ++period)
+            QVERIFY(QMetaObject::invokeMethod(probe.waitDialog(), "onTimeoutHide"));
+    });
+
+    QVERIFY(QMetaObject::invokeMethod(&shared->window, "CommunicationData", Q_ARG(QByteArray, DeviceFirmware::Ready)));
+
+    QVERIFY(!probe.waitDialog()->isVisible());
+    QCOMPARE(dialogs.messages().size(), 1);
+    QCOMPARE(dialogs.messages().first().text,
+             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QVERIFY(events.contains(QStringLiteral("close")));
+    QVERIFY(!probe.firmwareTransfer().isRunning());
+    QCOMPARE(probe.ui().toolButton_Connect->text(), QStringLiteral("Not Connect"));
+}
+
+void tst_MainWindowFirmware::aDeviceLeavingOnceTheFinalIsWrittenLeavesTheSuccessMessageAlone()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    chooseAndUpdate(w.dialogs(), imageFile(DeviceFirmware::modelImage()));
+    MainWindow *window = &w.window();
+    firmware.setOnFinal([window] {
+        HidApiDouble::setReadsFail(true);
+        // The window is busy while the link meets the failing reads.
+        QMetaObject::invokeMethod(window, [] { QThread::msleep(50); }, Qt::QueuedConnection);
+    });
+    bool keptOpen = false;
+    QString linkInTheMessage;
+    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
+        QTRY_COMPARE(w.log().linesWith(QStringLiteral("MainWindow::CommunicationCheckout>>>> -2")).count(), 1);
+        keptOpen = tip->isVisible();
+        linkInTheMessage = w.linkShown();
+        // The device is back from its restart.
+        QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+        HidApiDouble::setReadsFail(false);
+        firmware.finishRestart();
+        probe.deviceWatcher()->nodeAdded(DeviceNode, QStringLiteral("0003:000028E9:0000128A"), QStringLiteral("1"));
+    });
+
+    probe.actionFirmware()->trigger();
+
+    QVERIFY(keptOpen);
+    QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
+    QCOMPARE(firmware.finalFrames(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(w.isLoaded(), 30000);
+    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().text.startsWith(Succeeded), qPrintable(messages.first().text));
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowFirmware)
