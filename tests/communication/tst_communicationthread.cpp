@@ -185,6 +185,8 @@ private slots:
     void builtFramesReachTheDeviceAndItsReplyComesBack();
 
 private:
+    // The device answers the two requests of orderStep().
+    void answerOrderRequests();
     // Queues the steps of orderStep() by their labels; marks are numbered from 1.
     void queueSteps(const QStringList &steps);
     // Runs the link tick by tick at the USB pace; returns the write tick at which each frame
@@ -310,8 +312,7 @@ void tst_CommunicationThread::nothingIsQueuedWithoutALink()
 
 void tst_CommunicationThread::requestWaitsUntilThePendingOneIsAnswered()
 {
-    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
-    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    answerOrderRequests();
     QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
     m_driver.openUsb();
 
@@ -489,6 +490,12 @@ void tst_CommunicationThread::framesWithoutReplyGoOnePerWriteTick()
     QVERIFY(sent[1].endsWith(QStringLiteral("PC 发送数据(无回复): ") + frames[1].toHex()));
 }
 
+void tst_CommunicationThread::answerOrderRequests()
+{
+    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
+    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+}
+
 void tst_CommunicationThread::queueSteps(const QStringList &steps)
 {
     int mark = 0;
@@ -547,8 +554,7 @@ void tst_CommunicationThread::deviceGetsEverythingInTheOrderItWasAskedFor()
 {
     QFETCH(QString, queued);
     QFETCH(QString, received);
-    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
-    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    answerOrderRequests();
     const QStringList steps = queued.split(QLatin1Char(' '));
     const TakenOrder taken(m_driver.link(), *m_device, steps);
 
@@ -603,8 +609,7 @@ void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn()
     QFETCH(int, lost);
     QFETCH(QString, queued);
     QFETCH(QString, received);
-    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
-    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    answerOrderRequests();
     m_device->loseAnswers(quint8(lost));
     const QStringList steps = queued.split(QLatin1Char(' '));
     const TakenOrder taken(m_driver.link(), *m_device, steps);
@@ -629,8 +634,7 @@ void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn()
 
 void tst_CommunicationThread::requestBehindALostAnswerGoesOnceTheResendIsAnswered()
 {
-    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
-    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    answerOrderRequests();
     m_device->loseAnswers(0xF0);
     QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
     const QStringList steps{"R", "A", "S", "M", "B"};
@@ -715,8 +719,7 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued()
     QFETCH(int, lost);
     QFETCH(QString, queued);
     QFETCH(QString, received);
-    m_device->setHandler(0xF0, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("700102")}; });
-    m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
+    answerOrderRequests();
     m_device->loseAnswers(quint8(lost));
     const QStringList steps = queued.split(QLatin1Char(' '));
     const TakenOrder taken(m_driver.link(), *m_device, steps);
