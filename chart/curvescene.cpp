@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -141,6 +142,87 @@ qint64 exactKey(double value)
     qint64 key;
     std::memcpy(&key, &value, sizeof key);
     return key;
+}
+
+// A step redraws the current curve where it moved by more than this, in the view's pixels: the
+// grid of the rasteriser's own coordinates.
+constexpr double StepTolerance = 1.0 / 64;
+// The pixels of a column come from the part of the curve within the pen's half width, its
+// square cap and the antialiased edge of it; beyond this the rest of the curve adds the same
+// winding whatever it looks like.
+constexpr double ColumnMargin = 4.0;
+
+// The last of the elements [from, to) at or left of x, or from; their x rises.
+int lastAtOrLeft(const QPainterPath &path, int from, int to, double x)
+{
+    int low = from;
+    int high = to - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (path.elementAt(middle).x <= x)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// The first of the elements [from, to) at or right of x, or to - 1.
+int firstAtOrRight(const QPainterPath &path, int from, int to, double x)
+{
+    int low = from;
+    int high = to - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (path.elementAt(middle).x >= x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The part of a rising line strip over the columns from to to.
+QPainterPath curvePart(const QPainterPath &curve, double from, double to)
+{
+    const int count = curve.elementCount();
+    const int first = lastAtOrLeft(curve, 0, count, from);
+    const int last = firstAtOrRight(curve, 0, count, to);
+    QPainterPath part(curve.elementAt(first));
+    for (int index = first + 1; index <= last; ++index)
+        part.lineTo(curve.elementAt(index));
+    return part;
+}
+
+// The part of a fill of buildFillPath over the columns from to to: from the 0 dB line to the
+// curve and back to the line, with the fill's own ends where the part reaches them.
+QPainterPath fillPart(const QPainterPath &fill, double from, double to)
+{
+    const int count = fill.elementCount();
+    const int curveBegin = 2;
+    const int curveEnd = count - 2;
+    if (curveEnd <= curveBegin)
+        return fill;
+    const double mid = fill.elementAt(0).y;
+    int first = lastAtOrLeft(fill, curveBegin, curveEnd, from);
+    const int last = firstAtOrRight(fill, curveBegin, curveEnd, to);
+    QPainterPath part;
+    if (fill.elementAt(first).x > from) {
+        part.moveTo(fill.elementAt(0));
+        part.lineTo(fill.elementAt(1));
+        first = curveBegin;
+    } else {
+        part.moveTo(fill.elementAt(first).x, mid);
+    }
+    const double start = part.currentPosition().x();
+    for (int index = first; index <= last; ++index)
+        part.lineTo(fill.elementAt(index));
+    if (fill.elementAt(last).x < to)
+        part.lineTo(fill.elementAt(curveEnd));
+    else
+        part.lineTo(fill.elementAt(last).x, mid);
+    part.lineTo(start, mid);
+    return part;
 }
 
 void prepareCurvePainter(QPainter &painter, const QRectF &clip)
@@ -530,15 +612,85 @@ void CurveScene::drawScene()
                                     qint64(m_scene.fill.rgba64()),
                                     m_curves[m_scene.channel].version,
                                     m_scene.grey};
-    if (source == m_picture.source)
+    if (source == m_picture.source && (m_pictureExact || m_scene.step))
         return;
     const bool onlyTheCurve = !m_pictureInk.isNull() && m_picture.source.size() == source.size()
         && std::equal(source.cbegin(), source.cbegin() + 4, m_picture.source.cbegin());
     updateFillPath();
+    if (onlyTheCurve && m_scene.step && composeStep(m_overlay.image)) {
+        m_picture.source = source;
+        m_pictureInk |= currentInk();
+        m_pictureExact = false;
+        return;
+    }
     const QRect ink = currentInk();
-    composeCurves(m_overlay.image, onlyTheCurve ? m_pictureInk | ink : QRect());
+    composeCurves(m_overlay.image, onlyTheCurve && m_pictureExact ? m_pictureInk | ink : QRect());
     m_picture.source = source;
     m_pictureInk = ink;
+    m_pictureExact = true;
+    m_shownSamples = m_curves[m_scene.channel].samples;
+}
+
+// Composes again only the columns where the current curve moved further than the tolerance
+// from where the picture shows it; false when the picture cannot be kept so.
+bool CurveScene::composeStep(const QImage &above)
+{
+    const QVector<QPointF> &samples = m_curves[m_scene.channel].samples;
+    if (samples.size() != m_shownSamples.size() || m_pictureInk.isNull())
+        return false;
+    const auto moved = [&](int at) {
+        return samples.at(at).x() != m_shownSamples.at(at).x()
+            || std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) > StepTolerance;
+    };
+    const auto compose = [&](int first, int last) {
+        composeColumns(above, samples.at(first).x() - ColumnMargin, samples.at(last).x() + ColumnMargin);
+        std::copy(samples.cbegin() + first, samples.cbegin() + last + 1, m_shownSamples.begin() + first);
+    };
+    // Moved samples closer than twice the margin are composed as one run.
+    int first = -1;
+    int last = -1;
+    for (int at = 0; at < samples.size(); ++at) {
+        if (!moved(at))
+            continue;
+        if (first >= 0 && samples.at(at).x() - samples.at(last).x() > 2 * ColumnMargin) {
+            compose(first, last);
+            first = -1;
+        }
+        if (first < 0)
+            first = at;
+        last = at;
+    }
+    if (first >= 0)
+        compose(first, last);
+    return true;
+}
+
+// The picture between the columns from and to composed again: the grid and the curves below
+// from their image, the current curve's part there and its fill's, and the image above.
+void CurveScene::composeColumns(const QImage &above, double from, double to)
+{
+    const QRectF plot = plotRect();
+    const QRect columns = QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).toAlignedRect()
+        & plot.toAlignedRect();
+    if (columns.isEmpty())
+        return;
+    const int ratio = int(m_drawnGrid.ratio);
+    const QRect pixels(columns.topLeft() * ratio, columns.size() * ratio);
+    copyPixels(m_picture.image, m_below.image, pixels, pixels.topLeft());
+    const double left = columns.left() - ColumnMargin;
+    const double right = columns.right() + 1 + ColumnMargin;
+    QPainter painter(&m_picture.image);
+    painter.setClipRect(columns);
+    prepareCurvePainter(painter, plot);
+    painter.setPen(QPen(m_scene.grey ? GreyCurveColor : CurrentCurveColor, 2));
+    painter.drawPath(curvePart(m_curves[m_scene.channel].path, left, right));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_scene.fill);
+    painter.drawPath(fillPart(m_fillPath, left, right));
+    if (!above.isNull()) {
+        painter.setClipRect(columns);
+        painter.drawImage(0, 0, above);
+    }
 }
 
 // Higher channels cover lower ones and the current curve: the unchanged curves below and

@@ -57,6 +57,9 @@ public:
         QColor fill;
         QMap<int, QPointF> points;
         int currentPoint = NoPoint;
+        // A step of a stroke: until a redraw that is not one, the current curve may show within
+        // a sixty-fourth of a pixel of where it is, and only where it moved further is drawn anew.
+        bool step = false;
     };
 
     // The current point as one call of the view's drawDotBg saw it; bypass marks the caption instead.
@@ -131,6 +134,8 @@ private:
     void drawDot(QPainter &painter, int key, const QPointF &centre) const;
     void drawScene();
     void composeCurves(const QImage &above, const QRect &area);
+    bool composeStep(const QImage &above);
+    void composeColumns(const QImage &above, double from, double to);
     QRect currentInk() const;
     void drawCurrentCurve(QPainter &painter);
     void updateFillPath();
@@ -160,6 +165,10 @@ private:
     Layer m_picture;
     // What the current curve and its fill could touch when the picture was composed.
     QRect m_pictureInk;
+    // Whether the picture is the one a full redraw gives, and the current curve's samples as
+    // the picture shows them, each within a sixty-fourth of a pixel.
+    bool m_pictureExact = false;
+    QVector<QPointF> m_shownSamples;
     QPainterPath m_fillPath;
     QVector<qint64> m_fillSource;
 };

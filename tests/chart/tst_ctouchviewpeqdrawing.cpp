@@ -134,6 +134,7 @@ private slots:
     void cachedDrawingAfterADragEqualsAFreshDrawing();
     void cachedDrawingAfterAxisAndSizeChangesEqualsAFreshDrawing();
     void aCurveMovedStepByStepLeavesNothingWhereItWas();
+    void aFaderStrokeEndsOnThePictureOfAFullRedraw();
     void unknownFilterTypeAfterAButterworthChannelDrawsNoFilter();
     void typeChangedAndChannelSwitchedAwayStillDrawsTheNewType();
     void onePaintAfterManyCallsShowsWhatEachCallSaw_data();
@@ -651,6 +652,39 @@ void tst_CTouchViewPEQDrawing::aCurveMovedStepByStepLeavesNothingWhereItWas()
         fresh.setCHData(&channelData[channel].curve, channel);
     move(fresh, false);
     QCOMPARE(largestDifference(moved, fresh.grab().toImage()), 0);
+}
+
+// Fader steps redraw the curve only where it moved by a visible amount; once they pause, the
+// picture is again exactly that of a full redraw.
+void tst_CTouchViewPEQDrawing::aFaderStrokeEndsOnThePictureOfAFullRedraw()
+{
+    showView();
+    for (int channel : {1, 2}) {
+        CurveBlock &curve = channelData[channel].curve;
+        curve.gain[4 * channel] = uint8_t(150 + 20 * channel);
+        channelData[channel].showCurve = 1;
+        m_view->setCHData(&curve, channel);
+    }
+    CurveBlock &current = channelData[0].curve;
+    m_view->upCHData(&current, BandCount, 0);
+    m_view->grab();
+    for (int step = 1; step <= 24; ++step) {
+        current.gain[15] = uint8_t(120 + step);
+        m_view->setEQData(15, 0, current.freq[15], current.qIndex[15], current.gain[15]);
+        m_view->grab();
+    }
+
+    CTouchViewPEQ fresh;
+    fresh.resize(800, 300);
+    fresh.setMaxFreq(20000);
+    for (int channel : {1, 2})
+        fresh.setCHData(&channelData[channel].curve, channel);
+    fresh.upCHData(&current, BandCount, 0);
+    fresh.setCurrentBand(15);
+    // Left of the current point's marks, which the pulse keeps changing.
+    const QRect away(0, 0, int(axis800x300().x(300)), 300);
+    const QImage drawn = fresh.grab().toImage().copy(away);
+    QTRY_COMPARE(largestDifference(m_view->grab().toImage().copy(away), drawn), 0);
 }
 
 void tst_CTouchViewPEQDrawing::unknownFilterTypeAfterAButterworthChannelDrawsNoFilter()
