@@ -101,6 +101,7 @@ QPainterPath buildCurvePath(const QVector<QPointF> &samples, const QRectF &plot)
     QPainterPath path;
     if (points.isEmpty())
         return path;
+    path.reserve(points.size());
     path.moveTo(points.first());
     appendVisible(path, points, plot);
     return path;
@@ -182,20 +183,36 @@ int firstAtOrRight(const QPainterPath &path, int from, int to, double x)
     return low;
 }
 
-// The part of a rising line strip over the columns from to to.
+// The point at x of the line from a to b, or the nearer end when x is not between them.
+QPointF pointAt(const QPointF &a, const QPointF &b, double x)
+{
+    if (x <= a.x())
+        return a;
+    if (x >= b.x())
+        return b;
+    return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+}
+
+// The part of a rising line strip over the columns from to to, cut at from and to: a line
+// that runs far off the plot to a point far away is cut where the part ends, so the
+// rasteriser walks the part's columns only.
 QPainterPath curvePart(const QPainterPath &curve, double from, double to)
 {
     const int count = curve.elementCount();
     const int first = lastAtOrLeft(curve, 0, count, from);
     const int last = firstAtOrRight(curve, 0, count, to);
-    QPainterPath part(curve.elementAt(first));
-    for (int index = first + 1; index <= last; ++index)
+    if (first == last)
+        return QPainterPath(curve.elementAt(first));
+    QPainterPath part(pointAt(curve.elementAt(first), curve.elementAt(first + 1), from));
+    for (int index = first + 1; index < last; ++index)
         part.lineTo(curve.elementAt(index));
+    part.lineTo(pointAt(curve.elementAt(last - 1), curve.elementAt(last), to));
     return part;
 }
 
 // The part of a fill of buildFillPath over the columns from to to: from the 0 dB line to the
-// curve and back to the line, with the fill's own ends where the part reaches them.
+// curve and back to the line, with the fill's own ends where the part reaches them and cut
+// at from and to where it does not.
 QPainterPath fillPart(const QPainterPath &fill, double from, double to)
 {
     const int count = fill.elementCount();
@@ -210,17 +227,24 @@ QPainterPath fillPart(const QPainterPath &fill, double from, double to)
     if (fill.elementAt(first).x > from) {
         part.moveTo(fill.elementAt(0));
         part.lineTo(fill.elementAt(1));
-        first = curveBegin;
+        part.lineTo(fill.elementAt(curveBegin));
     } else {
-        part.moveTo(fill.elementAt(first).x, mid);
+        const QPointF cut = pointAt(fill.elementAt(first), fill.elementAt(first + 1), from);
+        part.moveTo(cut.x(), mid);
+        part.lineTo(cut);
     }
-    const double start = part.currentPosition().x();
-    for (int index = first; index <= last; ++index)
+    const double start = part.elementAt(0).x;
+    for (int index = first + 1; index < last; ++index)
         part.lineTo(fill.elementAt(index));
-    if (fill.elementAt(last).x < to)
+    if (fill.elementAt(last).x < to) {
+        if (last > first)
+            part.lineTo(fill.elementAt(last));
         part.lineTo(fill.elementAt(curveEnd));
-    else
-        part.lineTo(fill.elementAt(last).x, mid);
+    } else {
+        const QPointF end = pointAt(fill.elementAt(last - 1), fill.elementAt(last), to);
+        part.lineTo(end);
+        part.lineTo(end.x(), mid);
+    }
     part.lineTo(start, mid);
     return part;
 }
@@ -638,9 +662,21 @@ bool CurveScene::composeStep(const QImage &above)
     const QVector<QPointF> &samples = m_curves[m_scene.channel].samples;
     if (samples.size() != m_shownSamples.size() || m_pictureInk.isNull())
         return false;
+    const QRectF plot = plotRect();
+    const bool rising = std::adjacent_find(samples.cbegin(), samples.cend(), [](const QPointF &a, const QPointF &b) {
+                            return b.x() <= a.x();
+                        }) == samples.cend();
+    // A sample beyond a side of the plot with both its neighbours is left out of the path.
+    const auto leftOut = [&](const QVector<QPointF> &curve, int at) {
+        const int side = sideOutside(curve.at(at), plot);
+        return side != 0 && sideOutside(curve.at(at - 1), plot) == side && sideOutside(curve.at(at + 1), plot) == side;
+    };
     const auto moved = [&](int at) {
-        return samples.at(at).x() != m_shownSamples.at(at).x()
-            || std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) > StepTolerance;
+        if (samples.at(at).x() != m_shownSamples.at(at).x())
+            return true;
+        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= StepTolerance)
+            return false;
+        return !(rising && at > 0 && at + 1 < samples.size() && leftOut(samples, at) && leftOut(m_shownSamples, at));
     };
     const auto compose = [&](int first, int last) {
         composeColumns(above, samples.at(first).x() - ColumnMargin, samples.at(last).x() + ColumnMargin);
@@ -755,17 +791,33 @@ void CurveScene::updateFillPath()
     m_fillPath = buildFillPath(channel);
 }
 
-// Between the curve and the 0 dB line; the odd-even rule leaves the rest empty.
+// Between the curve and the 0 dB line; the odd-even rule leaves the rest empty. After the
+// fill's own start come the curve's rising samples from the second on, left out where they lie
+// beyond a side of the plot with both neighbours: the second is always in, and from there on
+// the curve's path leaves out the same ones, so its lines are taken as they are.
 QPainterPath CurveScene::buildFillPath(int channel) const
 {
     const CurveResponse::Geometry &geometry = m_drawnGrid.geometry;
-    const QVector<QPointF> points = risingSamples(m_curves[channel].samples);
+    const CachedCurve &curve = m_curves[channel];
     const int left = CurveResponse::Left;
     const int mid = CurveResponse::Top + geometry.plotHeight / 2;
     QPainterPath path;
+    path.reserve(curve.path.elementCount() + 4);
     path.moveTo(left, mid);
     path.lineTo(left, CurveResponse::Top + geometry.plotHeight);
-    appendVisible(path, points, plotRect());
+    const QVector<QPointF> &samples = curve.samples;
+    const auto second = samples.isEmpty() ? samples.cend()
+                                          : std::find_if(samples.cbegin() + 1, samples.cend(), [&](const QPointF &point) {
+                                                return point.x() > samples.first().x();
+                                            });
+    if (second != samples.cend()) {
+        path.lineTo(*second);
+        const QPainterPath &line = curve.path;
+        const bool secondKept = line.elementCount() > 1 && line.elementAt(1).x == second->x()
+            && line.elementAt(1).y == second->y();
+        for (int index = secondKept ? 2 : 1; index < line.elementCount(); ++index)
+            path.lineTo(line.elementAt(index));
+    }
     path.lineTo(left + geometry.plotWidth, mid);
     path.lineTo(left, mid);
     return path;
