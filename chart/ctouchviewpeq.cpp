@@ -123,7 +123,11 @@ void CTouchViewPEQ::setEQData(int point, int channel, int freq, int qIndex, int 
         m_strokeEnd->start();
     }
     redrawAll();
-    update();
+    const QRect changed = m_inStroke && isVisible() && canDraw() ? m_scene.drawStep() : QRect();
+    if (changed.isEmpty())
+        update();
+    else
+        update(changed);
 }
 
 // The picture a full redraw gives, once the steps have paused.

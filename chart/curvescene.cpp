@@ -145,9 +145,9 @@ qint64 exactKey(double value)
     return key;
 }
 
-// A step redraws the current curve where it moved by more than this, in the view's pixels: the
-// grid of the rasteriser's own coordinates.
-constexpr double StepTolerance = 1.0 / 64;
+// A step redraws the current curve where it moved by more than this, in the view's pixels: an
+// antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter second.
+constexpr double StepTolerance = 1.0 / 16;
 // The pixels of a column come from the part of the curve within the pen's half width, its
 // square cap and the antialiased edge of it; beyond this the rest of the curve adds the same
 // winding whatever it looks like.
@@ -348,19 +348,38 @@ void CurveScene::addMark(const Mark &mark)
     m_marks.push_back(mark);
 }
 
+// A paint clipped to one rectangle copies that rectangle of the picture alone.
+QRect CurveScene::drawStep()
+{
+    if (m_pending != Pending::Scene || !m_scene.step || m_grid != m_drawnGrid || m_grid.ratio != 1)
+        return QRect();
+    m_composed = QRect();
+    m_composedWhole = false;
+    drawPending();
+    if (m_composedWhole || m_picture.image.isNull())
+        return QRect();
+    QRect area = m_composed | m_paintedMarks;
+    if (!m_marks.empty())
+        area |= marksArea();
+    return area;
+}
+
 // The marks are drawn over the picture for this paint only: the picture stays as it was
 // composed, so a pulse of the current point costs the marks and no composing.
 void CurveScene::paint(QPainter &painter)
 {
     drawPending();
+    m_composed = QRect();
     QImage &picture = m_picture.image;
     if (picture.isNull())
         return;
     if (m_marks.empty()) {
+        m_paintedMarks = QRect();
         painter.drawImage(0, 0, picture);
         return;
     }
     const QRect area = marksArea();
+    m_paintedMarks = area;
     const QImage under = picture.copy(area);
     for (const Mark &mark : m_marks)
         drawMark(mark);
@@ -712,6 +731,7 @@ void CurveScene::composeColumns(const QImage &above, double from, double to)
         return;
     const int ratio = int(m_drawnGrid.ratio);
     const QRect pixels(columns.topLeft() * ratio, columns.size() * ratio);
+    m_composed |= pixels;
     copyPixels(m_picture.image, m_below.image, pixels, pixels.topLeft());
     const double left = columns.left() - ColumnMargin;
     const double right = columns.right() + 1 + ColumnMargin;
@@ -737,8 +757,10 @@ void CurveScene::composeCurves(const QImage &above, const QRect &area)
     const bool whole = area.isNull();
     QRect clip;
     if (whole) {
+        m_composedWhole = true;
         copyInto(m_picture.image, m_below.image);
     } else {
+        m_composed |= area;
         copyPixels(m_picture.image, m_below.image, area, area.topLeft());
         const int ratio = int(m_drawnGrid.ratio);
         clip = QRect(area.topLeft() / ratio, area.size() / ratio);
