@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -135,6 +136,8 @@ private slots:
     void cachedDrawingAfterAxisAndSizeChangesEqualsAFreshDrawing();
     void aCurveMovedStepByStepLeavesNothingWhereItWas();
     void aFaderStrokeEndsOnThePictureOfAFullRedraw();
+    void aFaderStepLeavesOnScreenWhatAWholePaintShows_data();
+    void aFaderStepLeavesOnScreenWhatAWholePaintShows();
     void unknownFilterTypeAfterAButterworthChannelDrawsNoFilter();
     void typeChangedAndChannelSwitchedAwayStillDrawsTheNewType();
     void onePaintAfterManyCallsShowsWhatEachCallSaw_data();
@@ -685,6 +688,36 @@ void tst_CTouchViewPEQDrawing::aFaderStrokeEndsOnThePictureOfAFullRedraw()
     const QRect away(0, 0, int(axis800x300().x(300)), 300);
     const QImage drawn = fresh.grab().toImage().copy(away);
     QTRY_COMPARE(largestDifference(m_view->grab().toImage().copy(away), drawn), 0);
+}
+
+void tst_CTouchViewPEQDrawing::aFaderStepLeavesOnScreenWhatAWholePaintShows_data()
+{
+    QTest::addColumn<int>("gainStep");
+    QTest::newRow("the curve and the marks move") << 3;
+    // A band at 0 dB changes no curve: the marks move alone.
+    QTest::newRow("the marks move alone") << 0;
+}
+
+// A step repaints only what it changed: the curve's columns and where the marks were and are.
+void tst_CTouchViewPEQDrawing::aFaderStepLeavesOnScreenWhatAWholePaintShows()
+{
+    QFETCH(int, gainStep);
+    showView();
+    channelData[1].curve.gain[4] = 170;
+    channelData[1].showCurve = 1;
+    m_view->setCHData(&channelData[1].curve, 1);
+    CurveBlock &current = channelData[0].curve;
+    current.gain[15] = 120;
+    m_view->upCHData(&current, BandCount, 0);
+    QCoreApplication::processEvents();
+    for (int step = 1; step <= 12; ++step) {
+        current.gain[15] = uint8_t(120 + gainStep * step);
+        current.freq[15] = 1000 + 100 * step;
+        m_view->setEQData(15, 0, current.freq[15], current.qIndex[15], current.gain[15]);
+        QCoreApplication::processEvents();
+        const QImage screen = m_view->screen()->grabWindow(m_view->winId()).toImage();
+        QCOMPARE(largestDifference(screen, m_view->grab().toImage()), 0);
+    }
 }
 
 void tst_CTouchViewPEQDrawing::unknownFilterTypeAfterAButterworthChannelDrawsNoFilter()
