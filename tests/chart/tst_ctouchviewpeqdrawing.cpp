@@ -709,6 +709,9 @@ void tst_CTouchViewPEQDrawing::aFaderStepLeavesOnScreenWhatAWholePaintShows()
     CurveBlock &current = channelData[0].curve;
     current.gain[15] = 120;
     m_view->upCHData(&current, BandCount, 0);
+    // Neither the pulse nor the stroke's end may paint between a step's paint and the comparison.
+    for (QTimer *timer : m_view->findChildren<QTimer *>())
+        timer->blockSignals(true);
     QCoreApplication::processEvents();
     for (int step = 1; step <= 12; ++step) {
         current.gain[15] = uint8_t(120 + gainStep * step);
