@@ -1,6 +1,7 @@
 #include "appmain.h"
 
 #include "communication/communicationthread.h"
+#include "controls/latepolish.h"
 #include "mainwindow.h"
 #include "share/alldata.h"
 #include "share/builtinplugins.h"
@@ -57,6 +58,7 @@ int appMain(int argc, char *argv[])
         AllData::setLanguageTexts();
         AllData::initDelayTables();
         modelIndex = 2;
+        new LatePolish(&window);
         window.show();
         window.startShow();
         exitCode = app->exec();

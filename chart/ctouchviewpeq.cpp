@@ -11,6 +11,7 @@ namespace {
 
 constexpr int PulseIntervalMs = 100;
 constexpr int PulseStep = 10;
+constexpr int StrokePauseMs = 250;
 constexpr int ReleaseSignalDelayMs = 200;
 constexpr int QStepsPerPixel = 5;
 constexpr double MaxDragGain = 12.0;
@@ -56,12 +57,16 @@ QColor CTouchViewPEQ::s_fillColor(0, 250, 0, 80);
 CTouchViewPEQ::CTouchViewPEQ(QWidget *parent)
     : QWidget(parent)
     , pulseTimer(new QTimer(this))
+    , m_strokeEnd(new QTimer(this))
 {
     // Slot 0 holds no data until the first upCHData.
     m_blocks[0].bandCount = -1;
     setMouseTracking(true);
     pulseTimer->setInterval(PulseIntervalMs);
     connect(pulseTimer, &QTimer::timeout, this, &CTouchViewPEQ::upData);
+    m_strokeEnd->setSingleShot(true);
+    m_strokeEnd->setInterval(StrokePauseMs);
+    connect(m_strokeEnd, &QTimer::timeout, this, &CTouchViewPEQ::endStroke);
     calcScale();
 }
 
@@ -120,9 +125,23 @@ void CTouchViewPEQ::setEQData(int point, int channel, int freq, int qIndex, int 
         m_hitList.clear();
         m_currentPoint = point;
         m_curvePoints.remove(point);
+        m_inStroke = true;
+        m_strokeEnd->start();
     }
     redrawAll();
-    repaint();
+    const QRect changed = m_inStroke && isVisible() && canDraw() ? m_scene.drawStep() : QRect();
+    if (changed.isEmpty())
+        update();
+    else
+        update(changed);
+}
+
+// The picture a full redraw gives, once the steps have paused.
+void CTouchViewPEQ::endStroke()
+{
+    m_inStroke = false;
+    redrawAll();
+    update();
 }
 
 void CTouchViewPEQ::setFilterType(int filter, int type, int slope)
@@ -299,6 +318,9 @@ QColor CTouchViewPEQ::channelColor(int key)
 
 void CTouchViewPEQ::upData()
 {
+    // The pulse goes on through a stroke; a redraw anyone else asks for ends it.
+    if (sender() != pulseTimer)
+        m_inStroke = false;
     redrawAll();
     update();
 }
@@ -584,6 +606,7 @@ CurveScene::Scene CTouchViewPEQ::sceneInputs()
     inputs.fill = s_fillColor;
     inputs.points = m_curvePoints;
     inputs.currentPoint = m_currentPoint;
+    inputs.step = m_inStroke;
     return inputs;
 }
 

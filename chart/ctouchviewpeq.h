@@ -111,6 +111,7 @@ private:
     // Notes that the next paint draws the curves alone.
     void drawCurves();
     void advancePulse();
+    void endStroke();
 
     bool dragTo(const QPoint &pos);
     void dragQ(int steps);
@@ -145,6 +146,10 @@ private:
     int m_pulsePhase = 0;
     bool m_pulseRising = true;
     QTimer *pulseTimer;
+    // Band and corner values set one after another are the steps of a stroke (a fader, the
+    // wheel): the scene draws them the cheap way until the stroke has paused this long.
+    bool m_inStroke = false;
+    QTimer *m_strokeEnd;
 
     static QColor s_backgroundColor;
     static QColor s_gridColor;

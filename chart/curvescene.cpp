@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -99,6 +101,7 @@ QPainterPath buildCurvePath(const QVector<QPointF> &samples, const QRectF &plot)
     QPainterPath path;
     if (points.isEmpty())
         return path;
+    path.reserve(points.size());
     path.moveTo(points.first());
     appendVisible(path, points, plot);
     return path;
@@ -140,6 +143,110 @@ qint64 exactKey(double value)
     qint64 key;
     std::memcpy(&key, &value, sizeof key);
     return key;
+}
+
+// A step redraws the current curve where it moved by more than this, in the view's pixels: an
+// antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter second.
+constexpr double StepTolerance = 1.0 / 16;
+// The pixels of a column come from the part of the curve within the pen's half width, its
+// square cap and the antialiased edge of it; beyond this the rest of the curve adds the same
+// winding whatever it looks like.
+constexpr double ColumnMargin = 4.0;
+
+// The last of the elements [from, to) at or left of x, or from; their x rises.
+int lastAtOrLeft(const QPainterPath &path, int from, int to, double x)
+{
+    int low = from;
+    int high = to - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (path.elementAt(middle).x <= x)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return low;
+}
+
+// The first of the elements [from, to) at or right of x, or to - 1.
+int firstAtOrRight(const QPainterPath &path, int from, int to, double x)
+{
+    int low = from;
+    int high = to - 1;
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (path.elementAt(middle).x >= x)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}
+
+// The point at x of the line from a to b, or the nearer end when x is not between them.
+QPointF pointAt(const QPointF &a, const QPointF &b, double x)
+{
+    if (x <= a.x())
+        return a;
+    if (x >= b.x())
+        return b;
+    return QPointF(x, a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x()));
+}
+
+// The part of a rising line strip over the columns from to to, cut at from and to: a line
+// that runs far off the plot to a point far away is cut where the part ends, so the
+// rasteriser walks the part's columns only.
+QPainterPath curvePart(const QPainterPath &curve, double from, double to)
+{
+    const int count = curve.elementCount();
+    const int first = lastAtOrLeft(curve, 0, count, from);
+    const int last = firstAtOrRight(curve, 0, count, to);
+    if (first == last)
+        return QPainterPath(curve.elementAt(first));
+    QPainterPath part(pointAt(curve.elementAt(first), curve.elementAt(first + 1), from));
+    for (int index = first + 1; index < last; ++index)
+        part.lineTo(curve.elementAt(index));
+    part.lineTo(pointAt(curve.elementAt(last - 1), curve.elementAt(last), to));
+    return part;
+}
+
+// The part of a fill of buildFillPath over the columns from to to: from the 0 dB line to the
+// curve and back to the line, with the fill's own ends where the part reaches them and cut
+// at from and to where it does not.
+QPainterPath fillPart(const QPainterPath &fill, double from, double to)
+{
+    const int count = fill.elementCount();
+    const int curveBegin = 2;
+    const int curveEnd = count - 2;
+    if (curveEnd <= curveBegin)
+        return fill;
+    const double mid = fill.elementAt(0).y;
+    int first = lastAtOrLeft(fill, curveBegin, curveEnd, from);
+    const int last = firstAtOrRight(fill, curveBegin, curveEnd, to);
+    QPainterPath part;
+    if (fill.elementAt(first).x > from) {
+        part.moveTo(fill.elementAt(0));
+        part.lineTo(fill.elementAt(1));
+        part.lineTo(fill.elementAt(curveBegin));
+    } else {
+        const QPointF cut = pointAt(fill.elementAt(first), fill.elementAt(first + 1), from);
+        part.moveTo(cut.x(), mid);
+        part.lineTo(cut);
+    }
+    const double start = part.elementAt(0).x;
+    for (int index = first + 1; index < last; ++index)
+        part.lineTo(fill.elementAt(index));
+    if (fill.elementAt(last).x < to) {
+        if (last > first)
+            part.lineTo(fill.elementAt(last));
+        part.lineTo(fill.elementAt(curveEnd));
+    } else {
+        const QPointF end = pointAt(fill.elementAt(last - 1), fill.elementAt(last), to);
+        part.lineTo(end);
+        part.lineTo(end.x(), mid);
+    }
+    part.lineTo(start, mid);
+    return part;
 }
 
 void prepareCurvePainter(QPainter &painter, const QRectF &clip)
@@ -245,19 +352,38 @@ void CurveScene::addMark(const Mark &mark)
     m_marks.push_back(mark);
 }
 
+// A paint clipped to one rectangle copies that rectangle of the picture alone.
+QRect CurveScene::drawStep()
+{
+    if (m_pending != Pending::Scene || !m_scene.step || m_grid != m_drawnGrid || m_grid.ratio != 1)
+        return QRect();
+    m_composed = QRect();
+    m_composedWhole = false;
+    drawPending();
+    if (m_composedWhole || m_picture.image.isNull())
+        return QRect();
+    QRect area = m_composed | m_paintedMarks;
+    if (!m_marks.empty())
+        area |= marksArea();
+    return area;
+}
+
 // The marks are drawn over the picture for this paint only: the picture stays as it was
 // composed, so a pulse of the current point costs the marks and no composing.
 void CurveScene::paint(QPainter &painter)
 {
     drawPending();
+    m_composed = QRect();
     QImage &picture = m_picture.image;
     if (picture.isNull())
         return;
     if (m_marks.empty()) {
+        m_paintedMarks = QRect();
         painter.drawImage(0, 0, picture);
         return;
     }
     const QRect area = marksArea();
+    m_paintedMarks = area;
     const QImage under = picture.copy(area);
     for (const Mark &mark : m_marks)
         drawMark(mark);
@@ -530,15 +656,99 @@ void CurveScene::drawScene()
     // The picture's source is what lies under and over the current curve.
     const QVector<qint64> source = {m_below.version, m_overlay.version, m_scene.channel, qint64(m_scene.fill.rgba64())};
     const CurrentCurve curve{m_curves[m_scene.channel].version, m_scene.grey};
-    if (source == m_picture.source && curve == m_pictureCurve)
+    if (source == m_picture.source && curve == m_pictureCurve && (m_pictureExact || m_scene.step))
         return;
     const bool onlyTheCurve = !m_pictureInk.isNull() && source == m_picture.source;
     updateFillPath();
+    if (onlyTheCurve && m_scene.step && composeStep(m_overlay.image)) {
+        m_picture.source = source;
+        m_pictureCurve = curve;
+        m_pictureInk |= currentInk();
+        m_pictureExact = false;
+        return;
+    }
     const QRect ink = currentInk();
-    composeCurves(m_overlay.image, onlyTheCurve ? m_pictureInk | ink : QRect());
+    composeCurves(m_overlay.image, onlyTheCurve && m_pictureExact ? m_pictureInk | ink : QRect());
     m_picture.source = source;
     m_pictureCurve = curve;
     m_pictureInk = ink;
+    m_pictureExact = true;
+    m_shownSamples = m_curves[m_scene.channel].samples;
+}
+
+// Composes again only the columns where the current curve moved further than the tolerance
+// from where the picture shows it; false when the picture cannot be kept so.
+bool CurveScene::composeStep(const QImage &above)
+{
+    const QVector<QPointF> &samples = m_curves[m_scene.channel].samples;
+    if (samples.size() != m_shownSamples.size() || m_pictureInk.isNull())
+        return false;
+    const QRectF plot = plotRect();
+    const bool rising = std::adjacent_find(samples.cbegin(), samples.cend(), [](const QPointF &a, const QPointF &b) {
+                            return b.x() <= a.x();
+                        }) == samples.cend();
+    // A sample beyond a side of the plot with both its neighbours is left out of the path.
+    const auto leftOut = [&](const QVector<QPointF> &curve, int at) {
+        const int side = sideOutside(curve.at(at), plot);
+        return side != 0 && sideOutside(curve.at(at - 1), plot) == side && sideOutside(curve.at(at + 1), plot) == side;
+    };
+    const auto moved = [&](int at) {
+        if (samples.at(at).x() != m_shownSamples.at(at).x())
+            return true;
+        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= StepTolerance)
+            return false;
+        return !(rising && at > 0 && at + 1 < samples.size() && leftOut(samples, at) && leftOut(m_shownSamples, at));
+    };
+    const auto compose = [&](int first, int last) {
+        composeColumns(above, samples.at(first).x() - ColumnMargin, samples.at(last).x() + ColumnMargin);
+        std::copy(samples.cbegin() + first, samples.cbegin() + last + 1, m_shownSamples.begin() + first);
+    };
+    // Moved samples closer than twice the margin are composed as one run.
+    int first = -1;
+    int last = -1;
+    for (int at = 0; at < samples.size(); ++at) {
+        if (!moved(at))
+            continue;
+        if (first >= 0 && samples.at(at).x() - samples.at(last).x() > 2 * ColumnMargin) {
+            compose(first, last);
+            first = -1;
+        }
+        if (first < 0)
+            first = at;
+        last = at;
+    }
+    if (first >= 0)
+        compose(first, last);
+    return true;
+}
+
+// The picture between the columns from and to composed again: the grid and the curves below
+// from their image, the current curve's part there and its fill's, and the image above.
+void CurveScene::composeColumns(const QImage &above, double from, double to)
+{
+    const QRectF plot = plotRect();
+    const QRect columns = QRectF(QPointF(from, plot.top()), QPointF(to, plot.bottom())).toAlignedRect()
+        & plot.toAlignedRect();
+    if (columns.isEmpty())
+        return;
+    const int ratio = int(m_drawnGrid.ratio);
+    const QRect pixels(columns.topLeft() * ratio, columns.size() * ratio);
+    m_composed |= pixels;
+    copyPixels(m_picture.image, m_below.image, pixels, pixels.topLeft());
+    const double left = columns.left() - ColumnMargin;
+    const double right = columns.right() + 1 + ColumnMargin;
+    QPainter painter(&m_picture.image);
+    painter.setClipRect(columns);
+    prepareCurvePainter(painter, plot);
+    painter.setPen(QPen(m_scene.grey ? GreyCurveColor : CurrentCurveColor, 2));
+    painter.drawPath(curvePart(m_curves[m_scene.channel].path, left, right));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_scene.fill);
+    painter.drawPath(fillPart(m_fillPath, left, right));
+    if (!above.isNull()) {
+        painter.setClipRect(columns);
+        painter.drawImage(0, 0, above);
+    }
 }
 
 // Higher channels cover lower ones and the current curve: the unchanged curves below and
@@ -549,8 +759,10 @@ void CurveScene::composeCurves(const QImage &above, const QRect &area)
     const bool whole = area.isNull();
     QRect clip;
     if (whole) {
+        m_composedWhole = true;
         copyInto(m_picture.image, m_below.image);
     } else {
+        m_composed |= area;
         copyPixels(m_picture.image, m_below.image, area, area.topLeft());
         const int ratio = int(m_drawnGrid.ratio);
         clip = QRect(area.topLeft() / ratio, area.size() / ratio);
@@ -603,17 +815,33 @@ void CurveScene::updateFillPath()
     m_fillPath = buildFillPath(channel);
 }
 
-// Between the curve and the 0 dB line; the odd-even rule leaves the rest empty.
+// Between the curve and the 0 dB line; the odd-even rule leaves the rest empty. After the
+// fill's own start come the curve's rising samples from the second on, left out where they lie
+// beyond a side of the plot with both neighbours: the second is always in, and from there on
+// the curve's path leaves out the same ones, so its lines are taken as they are.
 QPainterPath CurveScene::buildFillPath(int channel) const
 {
     const CurveResponse::Geometry &geometry = m_drawnGrid.geometry;
-    const QVector<QPointF> points = risingSamples(m_curves[channel].samples);
+    const CachedCurve &curve = m_curves[channel];
     const int left = CurveResponse::Left;
     const int mid = CurveResponse::Top + geometry.plotHeight / 2;
     QPainterPath path;
+    path.reserve(curve.path.elementCount() + 4);
     path.moveTo(left, mid);
     path.lineTo(left, CurveResponse::Top + geometry.plotHeight);
-    appendVisible(path, points, plotRect());
+    const QVector<QPointF> &samples = curve.samples;
+    const auto second = samples.isEmpty() ? samples.cend()
+                                          : std::find_if(samples.cbegin() + 1, samples.cend(), [&](const QPointF &point) {
+                                                return point.x() > samples.first().x();
+                                            });
+    if (second != samples.cend()) {
+        path.lineTo(*second);
+        const QPainterPath &line = curve.path;
+        const bool secondKept = line.elementCount() > 1 && line.elementAt(1).x == second->x()
+            && line.elementAt(1).y == second->y();
+        for (int index = secondKept ? 2 : 1; index < line.elementCount(); ++index)
+            path.lineTo(line.elementAt(index));
+    }
     path.lineTo(left + geometry.plotWidth, mid);
     path.lineTo(left, mid);
     return path;

@@ -57,6 +57,9 @@ public:
         QColor fill;
         QMap<int, QPointF> points;
         int currentPoint = NoPoint;
+        // A step of a stroke: until a redraw that is not one, the current curve may show within
+        // a sixteenth of a pixel of where it is, and only where it moved further is drawn anew.
+        bool step = false;
     };
 
     // The current point as one call of the view's drawDotBg saw it; bypass marks the caption instead.
@@ -97,6 +100,9 @@ public:
     // Drawn over the picture at the next paint and at every paint until the picture changes.
     void addMark(const Mark &mark);
 
+    // Draws what was noted at once instead of at the next paint, for a step of a stroke; the
+    // part of the view the next paint changes, or an empty rectangle when it is all of it.
+    QRect drawStep();
     void paint(QPainter &painter);
 
 private:
@@ -148,6 +154,8 @@ private:
     void drawDot(QPainter &painter, int key, const QPointF &centre) const;
     void drawScene();
     void composeCurves(const QImage &above, const QRect &area);
+    bool composeStep(const QImage &above);
+    void composeColumns(const QImage &above, double from, double to);
     QRect currentInk() const;
     void drawCurrentCurve(QPainter &painter);
     void updateFillPath();
@@ -179,6 +187,15 @@ private:
     CurrentCurve m_pictureCurve;
     // What the current curve and its fill could touch when the picture was composed.
     QRect m_pictureInk;
+    // Whether the picture is the one a full redraw gives, and the current curve's samples as
+    // the picture shows them, each within a sixteenth of a pixel.
+    bool m_pictureExact = false;
+    QVector<QPointF> m_shownSamples;
+    // The image's pixels composed since drawStep began, unless the whole picture was.
+    QRect m_composed;
+    bool m_composedWhole = false;
+    // Where the last paint drew the marks, in the image's pixels.
+    QRect m_paintedMarks;
     QPainterPath m_fillPath;
     QVector<qint64> m_fillSource;
 };

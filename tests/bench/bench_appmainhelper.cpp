@@ -6,13 +6,20 @@
 // start of a language switch, of a maximise and of an opening of the mixer. Then it ends the
 // program.
 // Argument "paint": the process ends at its first paint, for a profile of the start alone;
-// "load": it ends at the end of the load, for a profile of the start and the load.
+// "load": it ends at the end of the load, for a profile of the start and the load;
+// "instructions": after the load, under callgrind, each interaction of interactions() below runs
+// with the events it causes and callgrind writes its counts to a file of its own, named after it;
+// "pictures <folder>": the main window grabbed at its first paint and 1.5 s later, and the mixer
+// once the load is over, into PNG files of the folder, to compare the pictures of two builds.
 #include "appmain.h"
 #include "devicesimulator.h"
 #include "mainwindowprobe.h"
 #include "monotonicclock.h"
 #include "startreport.h"
 #include "SHOW/waitdialog.h"
+
+#include "controls/cs_slider.h"
+#include "SHOW/channelwindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +29,13 @@
 #include <cstdlib>
 #include <functional>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) static_cast<void>(name)
+#endif
 
 namespace {
 
@@ -115,6 +129,97 @@ const std::vector<Case> &cases()
     return list;
 }
 
+constexpr int LaterMs = 1500;
+
+QString pictureFolder()
+{
+    const QStringList arguments = QCoreApplication::arguments();
+    const int index = arguments.indexOf(QStringLiteral("pictures"));
+    return index >= 0 && index + 1 < arguments.size() ? arguments.at(index + 1) : QString();
+}
+
+void savePicture(QWidget *widget, const char *name)
+{
+    widget->grab().save(pictureFolder() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+}
+
+void grabMixer()
+{
+    QTimer::singleShot(0, qApp, [] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            savePicture(dialog, "mixer");
+            dialog->reject();
+        }
+        QCoreApplication::exit(0);
+    });
+    MainWindowProbe(*mainWindow()).actionMixer()->trigger();
+}
+
+constexpr int FaderSteps = 60;
+constexpr int QuietMs = 500;
+
+// Until nothing is left to do now: the posted events, the paints and what they post.
+void drainEvents()
+{
+    for (int round = 0; round < 4; ++round)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// A modal dialog gets its events and then the answer.
+void answerModal(int answer)
+{
+    QTimer::singleShot(0, qApp, [answer] {
+        drainEvents();
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->done(answer);
+    });
+}
+
+// Up and down by one step, the band 16 fader as the mouse wheel moves it.
+void moveBandFader(MainWindowProbe &probe)
+{
+    CS_Slider *fader = probe.getQSliderObj(15);
+    for (int step = 0; step < FaderSteps; ++step) {
+        fader->setValue(fader->value() + (step < FaderSteps / 2 ? 1 : -1));
+        drainEvents();
+    }
+}
+
+// In this order: the maximise last, since the window is larger after it.
+const std::vector<Case> &interactions()
+{
+    static const std::vector<Case> list = {
+        {"band-fader-60-steps", moveBandFader},
+        {"channel-selection", [](MainWindowProbe &probe) { emit probe.getCHnumWidObj(3)->SigSwitchWid(3); }},
+        {"peq-geq-switch", [](MainWindowProbe &probe) {
+             answerModal(1);
+             probe.ui().toolButton_PEQ_GEQ->click();
+         }},
+        {"language-switch", [](MainWindowProbe &probe) { probe.actionEnglish()->trigger(); }},
+        {"mixer-opening", [](MainWindowProbe &probe) {
+             answerModal(QDialog::Rejected);
+             probe.actionMixer()->trigger();
+         }},
+        {"maximise", [](MainWindowProbe &probe) { probe.ui().pushButton_Max->click(); }},
+    };
+    return list;
+}
+
+void countInteractions()
+{
+    MainWindowProbe probe(*mainWindow());
+    for (const Case &next : interactions()) {
+        QEventLoop quiet;
+        QTimer::singleShot(QuietMs, &quiet, &QEventLoop::quit);
+        quiet.exec();
+        CALLGRIND_ZERO_STATS;
+        next.action(probe);
+        drainEvents();
+        CALLGRIND_DUMP_STATS_AT(next.name);
+    }
+    QCoreApplication::exit(0);
+}
+
 void reportStall(const char *name)
 {
     meter->stop(name);
@@ -153,6 +258,14 @@ void watchLoad()
             QCoreApplication::exit(0);
             return;
         }
+        if (QCoreApplication::arguments().contains(QStringLiteral("instructions"))) {
+            countInteractions();
+            return;
+        }
+        if (!pictureFolder().isEmpty()) {
+            grabMixer();
+            return;
+        }
         QTimer::singleShot(MeasureMs, qApp, [] {
             reportStall("stall.load");
             QTimer::singleShot(SettleMs, qApp, [] { runCase(0); });
@@ -183,6 +296,10 @@ void firstPaint()
     // forgets a quit that came before it: only ending the process ends the run here.
     if (QCoreApplication::arguments().contains(QStringLiteral("paint")))
         std::_Exit(0);
+    if (!pictureFolder().isEmpty()) {
+        savePicture(mainWindow(), "first-paint");
+        QTimer::singleShot(LaterMs, qApp, [] { savePicture(mainWindow(), "later"); });
+    }
     MainWindowProbe probe(*mainWindow());
     auto *loadEnd = new LoadEnd;
     loadEnd->setParent(qApp);
@@ -194,7 +311,9 @@ void installProbe()
 {
     meter = new StallMeter(qApp);
     StartReport::onFirstPaint(firstPaint);
-    QTimer::singleShot(GiveUpMs, qApp, [] { QCoreApplication::exit(4); });
+    // Under callgrind the load alone takes longer than that.
+    if (!QCoreApplication::arguments().contains(QStringLiteral("instructions")) && pictureFolder().isEmpty())
+        QTimer::singleShot(GiveUpMs, qApp, [] { QCoreApplication::exit(4); });
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 // two seconds; the faders take turns, the order shifted every round. Per fader, the medians
 // over the rounds: the CPU time of the window's thread against the wall time, the CPU time a
 // step, the longest time the event loop did not run, and the frames sent a step.
+// Argument "instructions", under callgrind: 60 steps of the band fader alone, each with the events
+// and the paint it causes, and callgrind writes their count to a file of its own.
 // Run by hand (see the README); CTest does not run it.
 #include "appmain.h"
 #include "controls/cs_slider.h"
@@ -20,6 +22,13 @@
 #include <cstdio>
 #include <ctime>
 #include <vector>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(name) static_cast<void>(name)
+#endif
 
 namespace {
 
@@ -123,6 +132,24 @@ double loadAverage()
     return load;
 }
 
+constexpr int CountedSteps = 60;
+
+// Up and down by one step, each step followed by what it causes until nothing is left to do.
+void countSteps(CS_Slider *fader)
+{
+    const auto drain = [] {
+        for (int round = 0; round < 4; ++round)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    };
+    settle();
+    CALLGRIND_ZERO_STATS;
+    for (int step = 0; step < CountedSteps; ++step) {
+        fader->setValue(fader->value() + (step < CountedSteps / 2 ? 1 : -1));
+        drain();
+    }
+    CALLGRIND_DUMP_STATS_AT("band-fader-60-steps");
+}
+
 struct Fader
 {
     const char *name;
@@ -145,6 +172,10 @@ int main(int argc, char *argv[])
     if (!window.start()) {
         std::printf("the window did not load from the simulated device\n");
         return 1;
+    }
+    if (QCoreApplication::arguments().contains(QStringLiteral("instructions"))) {
+        countSteps(window.probe().getQSliderObj(15));
+        return 0;
     }
     std::vector<Fader> faders = {
         {"band 16 fader", window.probe().getQSliderObj(15), {}},

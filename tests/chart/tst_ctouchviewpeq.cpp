@@ -678,6 +678,9 @@ void tst_CTouchViewPEQ::setEQDataIgnoresAnUnchangedCornerFrequency()
     m_view->setEQData(CTouchViewPEQ::LowPassPoint, 0, 20000, 0, 0);
     QCOMPARE(paints.paints, 0);
     m_view->setEQData(77, 0, 20, 0, 0);
+    // One paint is asked for, at the next turn of the event loop.
+    QCOMPARE(paints.paints, 0);
+    QCoreApplication::processEvents();
     QCOMPARE(paints.paints, 1);
     // Band 5 is still current.
     QSignalSpy changes(m_view, &CTouchViewPEQ::sigDataChange);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMap>
+#include <QScreen>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,9 @@ private slots:
     void cachedDrawingAfterADragEqualsAFreshDrawing();
     void cachedDrawingAfterAxisAndSizeChangesEqualsAFreshDrawing();
     void aCurveMovedStepByStepLeavesNothingWhereItWas();
+    void aFaderStrokeEndsOnThePictureOfAFullRedraw();
+    void aFaderStepLeavesOnScreenWhatAWholePaintShows_data();
+    void aFaderStepLeavesOnScreenWhatAWholePaintShows();
     void unknownFilterTypeAfterAButterworthChannelDrawsNoFilter();
     void typeChangedAndChannelSwitchedAwayStillDrawsTheNewType();
     void onePaintAfterManyCallsShowsWhatEachCallSaw_data();
@@ -651,6 +655,72 @@ void tst_CTouchViewPEQDrawing::aCurveMovedStepByStepLeavesNothingWhereItWas()
         fresh.setCHData(&channelData[channel].curve, channel);
     move(fresh, false);
     QCOMPARE(largestDifference(moved, fresh.grab().toImage()), 0);
+}
+
+// Fader steps redraw the curve only where it moved by a visible amount; once they pause, the
+// picture is again exactly that of a full redraw.
+void tst_CTouchViewPEQDrawing::aFaderStrokeEndsOnThePictureOfAFullRedraw()
+{
+    showView();
+    for (int channel : {1, 2}) {
+        CurveBlock &curve = channelData[channel].curve;
+        curve.gain[4 * channel] = uint8_t(150 + 20 * channel);
+        channelData[channel].showCurve = 1;
+        m_view->setCHData(&curve, channel);
+    }
+    CurveBlock &current = channelData[0].curve;
+    m_view->upCHData(&current, BandCount, 0);
+    m_view->grab();
+    for (int step = 1; step <= 24; ++step) {
+        current.gain[15] = uint8_t(120 + step);
+        m_view->setEQData(15, 0, current.freq[15], current.qIndex[15], current.gain[15]);
+        m_view->grab();
+    }
+
+    CTouchViewPEQ fresh;
+    fresh.resize(800, 300);
+    fresh.setMaxFreq(20000);
+    for (int channel : {1, 2})
+        fresh.setCHData(&channelData[channel].curve, channel);
+    fresh.upCHData(&current, BandCount, 0);
+    fresh.setCurrentBand(15);
+    // Left of the current point's marks, which the pulse keeps changing.
+    const QRect away(0, 0, int(axis800x300().x(300)), 300);
+    const QImage drawn = fresh.grab().toImage().copy(away);
+    QTRY_COMPARE(largestDifference(m_view->grab().toImage().copy(away), drawn), 0);
+}
+
+void tst_CTouchViewPEQDrawing::aFaderStepLeavesOnScreenWhatAWholePaintShows_data()
+{
+    QTest::addColumn<int>("gainStep");
+    QTest::newRow("the curve and the marks move") << 3;
+    // A band at 0 dB changes no curve: the marks move alone.
+    QTest::newRow("the marks move alone") << 0;
+}
+
+// A step repaints only what it changed: the curve's columns and where the marks were and are.
+void tst_CTouchViewPEQDrawing::aFaderStepLeavesOnScreenWhatAWholePaintShows()
+{
+    QFETCH(int, gainStep);
+    showView();
+    channelData[1].curve.gain[4] = 170;
+    channelData[1].showCurve = 1;
+    m_view->setCHData(&channelData[1].curve, 1);
+    CurveBlock &current = channelData[0].curve;
+    current.gain[15] = 120;
+    m_view->upCHData(&current, BandCount, 0);
+    // Neither the pulse nor the stroke's end may paint between a step's paint and the comparison.
+    for (QTimer *timer : m_view->findChildren<QTimer *>())
+        timer->blockSignals(true);
+    QCoreApplication::processEvents();
+    for (int step = 1; step <= 12; ++step) {
+        current.gain[15] = uint8_t(120 + gainStep * step);
+        current.freq[15] = 1000 + 100 * step;
+        m_view->setEQData(15, 0, current.freq[15], current.qIndex[15], current.gain[15]);
+        QCoreApplication::processEvents();
+        const QImage screen = m_view->screen()->grabWindow(m_view->winId()).toImage();
+        QCOMPARE(largestDifference(screen, m_view->grab().toImage()), 0);
+    }
 }
 
 void tst_CTouchViewPEQDrawing::unknownFilterTypeAfterAButterworthChannelDrawsNoFilter()

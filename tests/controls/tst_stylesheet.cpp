@@ -1,7 +1,9 @@
+#include "controls/latepolish.h"
 #include "controls/stylesheet.h"
 #include "testenvironment.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -28,6 +30,28 @@ protected:
     }
 };
 
+// Counts the polishes a widget goes through.
+class Polishes : public QObject
+{
+public:
+    explicit Polishes(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Polish)
+            ++count;
+        return false;
+    }
+};
+
+void turnTheEventLoop()
+{
+    for (int turn = 0; turn < 3; ++turn)
+        QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class tst_StyleSheet : public QObject
@@ -37,6 +61,8 @@ class tst_StyleSheet : public QObject
 private slots:
     void setRestylesOnlyOnAChange_data();
     void setRestylesOnlyOnAChange();
+    void hiddenWindowsArePolishedOnceAfterTheFirstWindowsFirstPaint();
+    void aHeldWindowShownEarlyIsPolishedByItsShow();
 };
 
 void tst_StyleSheet::setRestylesOnlyOnAChange_data()
@@ -76,6 +102,45 @@ void tst_StyleSheet::setRestylesOnlyOnAChange()
     QCOMPARE(widget->styleSheet(), after);
     QCOMPARE(changes.count > 0, restyled);
     QCOMPARE(label->palette().color(QPalette::WindowText), colour);
+}
+
+void tst_StyleSheet::hiddenWindowsArePolishedOnceAfterTheFirstWindowsFirstPaint()
+{
+    QWidget first;
+    first.resize(200, 100);
+    QDialog hidden;
+    hidden.setStyleSheet(ParentSheet);
+    auto *label = new QLabel(QStringLiteral("text"), &hidden);
+    Polishes polishes(label);
+    new LatePolish(&first);
+    turnTheEventLoop();
+    QCOMPARE(polishes.count, 0);
+    QVERIFY(!hidden.testAttribute(Qt::WA_WState_Polished));
+
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    turnTheEventLoop();
+    QCOMPARE(polishes.count, 1);
+    QVERIFY(hidden.testAttribute(Qt::WA_WState_Polished));
+    QCOMPARE(label->palette().color(label->foregroundRole()), ParentColour);
+    QVERIFY(!hidden.isVisible());
+}
+
+void tst_StyleSheet::aHeldWindowShownEarlyIsPolishedByItsShow()
+{
+    QWidget first;
+    QDialog hidden;
+    hidden.setStyleSheet(ParentSheet);
+    auto *label = new QLabel(QStringLiteral("text"), &hidden);
+    Polishes polishes(label);
+    new LatePolish(&first);
+    hidden.show();
+    QCOMPARE(polishes.count, 1);
+    QCOMPARE(label->palette().color(label->foregroundRole()), ParentColour);
+    first.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&first));
+    turnTheEventLoop();
+    QCOMPARE(polishes.count, 1);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_StyleSheet)

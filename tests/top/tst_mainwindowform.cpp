@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QPushButton>
@@ -368,6 +369,7 @@ private slots:
     void spacersHaveTheirSizeAndPolicy();
     void fadersHaveTheirRangesStepsAndTicks();
     void scrollAreasScrollOneWayAndResizeTheirContent();
+    void scrollAreaContentsAreMadeUnderTheViewportsThatKeepThem();
     void explicitSettingsEqualToTheDefaultsLeaveTheirMark();
     void noOtherSettingDiffersFromAFreshWidget();
     void formFileIsADesignerMainWindowForm();
@@ -622,6 +624,43 @@ void tst_MainWindowForm::scrollAreasScrollOneWayAndResizeTheirContent()
         QCOMPARE(curve->toolButtonStyle(), Qt::ToolButtonTextBesideIcon);
 }
 
+namespace {
+
+// Counts the parent changes of the objects named.
+class ParentChanges : public QObject
+{
+public:
+    explicit ParentChanges(const QStringList &names) : m_names(names) { qApp->installEventFilter(this); }
+    ~ParentChanges() override { qApp->removeEventFilter(this); }
+    QMap<QString, int> counts;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ParentChange && m_names.contains(watched->objectName()))
+            ++counts[watched->objectName()];
+        return false;
+    }
+
+private:
+    QStringList m_names;
+};
+
+} // namespace
+
+// A content handed to its scroll area from elsewhere would be restyled with all it holds.
+void tst_MainWindowForm::scrollAreaContentsAreMadeUnderTheViewportsThatKeepThem()
+{
+    const QStringList contents = {QStringLiteral("scrollAreaWidgetContents"), QStringLiteral("scrollAreaWidgetContents_CH")};
+    ParentChanges changes(contents);
+    BuiltForm form;
+    QCOMPARE(changes.counts, (QMap<QString, int>()));
+    QCOMPARE(form.ui.scrollAreaWidgetContents->parentWidget(), form.ui.scrollArea_OUT->viewport());
+    QCOMPARE(form.ui.scrollAreaWidgetContents_CH->parentWidget(), form.ui.scrollArea_CH->viewport());
+    QCOMPARE(form.ui.scrollArea_OUT->metaObject(), &QScrollArea::staticMetaObject);
+    QCOMPARE(form.ui.scrollAreaWidgetContents_CH->metaObject(), &QWidget::staticMetaObject);
+}
+
 void tst_MainWindowForm::explicitSettingsEqualToTheDefaultsLeaveTheirMark()
 {
     BuiltForm form;
@@ -680,11 +719,13 @@ void tst_MainWindowForm::formFileIsADesignerMainWindowForm()
     const QMap<QString, QString> bases = {
         {"CS_Slider", "QSlider"},     {"DLineEdit", "QLineEdit"},      {"DComboBox", "QComboBox"},
         {"CTouchViewPEQ", "QWidget"}, {"ChannelWindows", "QWidget"},
+        {"ViewportScrollArea", "QAbstractScrollArea"}, {"ViewportContent", "QWidget"},
     };
     const QMap<QString, QString> headers = {
         {"CS_Slider", "controls/cs_slider.h"},  {"DLineEdit", "controls/dlineedit.h"},
         {"DComboBox", "controls/dcombobox.h"},  {"CTouchViewPEQ", "chart/ctouchviewpeq.h"},
         {"ChannelWindows", "SHOW/channelwindows.h"},
+        {"ViewportScrollArea", "controls/viewportcontent.h"}, {"ViewportContent", "controls/viewportcontent.h"},
     };
     QCOMPARE(form.bases, bases);
     QCOMPARE(form.headers, headers);

@@ -23,13 +23,23 @@ RESOURCE_FILE = "image/image.qrc"
 IMAGE = ":/prefix/image/"
 UNBOUNDED = 16777215
 
+# The scroll areas go by another name of QScrollArea: uic makes the content of a QScrollArea
+# without a parent and hands it over at the end, which styles everything in it twice. Under a
+# name uic takes for no scroll area (hence the base class given) it passes the area to the
+# content's constructor, which makes the content under the area's viewport, and the page method
+# hands it over as before.
+SCROLL_AREA = "ViewportScrollArea"
+SCROLL_CONTENT = "ViewportContent"
+
 PROMOTED = [
-    # class, base class, header
-    ("CS_Slider", "QSlider", "controls/cs_slider.h"),
-    ("DLineEdit", "QLineEdit", "controls/dlineedit.h"),
-    ("DComboBox", "QComboBox", "controls/dcombobox.h"),
-    ("CTouchViewPEQ", "QWidget", "chart/ctouchviewpeq.h"),
-    ("ChannelWindows", "QWidget", "SHOW/channelwindows.h"),
+    # class, base class, header, page method
+    ("CS_Slider", "QSlider", "controls/cs_slider.h", None),
+    ("DLineEdit", "QLineEdit", "controls/dlineedit.h", None),
+    ("DComboBox", "QComboBox", "controls/dcombobox.h", None),
+    ("CTouchViewPEQ", "QWidget", "chart/ctouchviewpeq.h", None),
+    ("ChannelWindows", "QWidget", "SHOW/channelwindows.h", None),
+    (SCROLL_AREA, "QAbstractScrollArea", "controls/viewportcontent.h", "setWidget"),
+    (SCROLL_CONTENT, "QWidget", "controls/viewportcontent.h", None),
 ]
 
 
@@ -235,13 +245,13 @@ def curve_button(n):
 
 
 def curve_area():
-    buttons = Widget("QWidget", "scrollAreaWidgetContents", [geometry(72, 354), NO_STYLE],
+    buttons = Widget(SCROLL_CONTENT, "scrollAreaWidgetContents", [geometry(72, 354), NO_STYLE],
                      layout=vbox("verticalLayout", 0, (0, 9, 0, 9),
                                  [curve_button(n) for n in range(1, 17)]))
     layout = hbox("horizontalLayout_6", 0, (3, 3, 3, 3), [
         item("widget_EQ_View", "CTouchViewPEQ", 14, None, minimum(0, 0),
              maximum(UNBOUNDED, UNBOUNDED), NO_STYLE),
-        item("scrollArea_OUT", "QScrollArea", 1, None, flag("enabled", True),
+        item("scrollArea_OUT", SCROLL_AREA, 1, None, flag("enabled", True),
              style(STYLE_SHEETS["scrollArea_OUT"]),
              enum("verticalScrollBarPolicy", "Qt::ScrollBarAsNeeded"),
              enum("horizontalScrollBarPolicy", "Qt::ScrollBarAlwaysOff"),
@@ -414,11 +424,11 @@ def master_section():
 
 
 def strip_area():
-    strips = Widget("QWidget", "scrollAreaWidgetContents_CH", [geometry(1965, 215)],
+    strips = Widget(SCROLL_CONTENT, "scrollAreaWidgetContents_CH", [geometry(1965, 215)],
                     layout=hbox("horizontalLayout", 3, (0, 0, 0, 0), [
                         item(f"widget_CH{n}", "ChannelWindows", 1, None, minimum(120, 0), NO_STYLE)
                         for n in range(1, 17)]))
-    return item("scrollArea_CH", "QScrollArea", 115, "Ignored/Ignored", minimum(0, 230),
+    return item("scrollArea_CH", SCROLL_AREA, 115, "Ignored/Ignored", minimum(0, 230),
                 style(STYLE_SHEETS["scrollArea_CH"]),
                 enum("verticalScrollBarPolicy", "Qt::ScrollBarAlwaysOff"),
                 enum("horizontalScrollBarPolicy", "Qt::ScrollBarAsNeeded"),
@@ -646,11 +656,13 @@ def build_form():
     if unused:
         raise ValueError(f"design texts for objects the form lacks: {sorted(unused)}")
     custom = sub(root, "customwidgets")
-    for cls, base, header in PROMOTED:
+    for cls, base, header, page_method in PROMOTED:
         entry = sub(custom, "customwidget")
         sub(entry, "class", cls)
         sub(entry, "extends", base)
         sub(entry, "header", header)
+        if page_method:
+            sub(entry, "addpagemethod", page_method)
     sub(sub(root, "resources"), "include", location=RESOURCE_FILE)
     sub(root, "connections")
     ET.indent(root, space=" ")

@@ -1,0 +1,6 @@
+#include "viewportcontent.h"
+
+ViewportContent::ViewportContent(QScrollArea *area)
+    : QWidget(area->viewport())
+{
+}
