@@ -187,6 +187,11 @@ private slots:
 private:
     // The device answers the two requests of orderStep().
     void answerOrderRequests();
+    // The command whose next answer is lost, the labels of orderStep() queued in one go, and
+    // what the device takes.
+    static void addLossColumns();
+    // Opens the link to a device that loses the row's answer and queues the row's steps.
+    std::unique_ptr<TakenOrder> queueWithOneAnswerLost();
     // Queues the steps of orderStep() by their labels; marks are numbered from 1.
     void queueSteps(const QStringList &steps);
     // Runs the link tick by tick at the USB pace; returns the write tick at which each frame
@@ -496,6 +501,26 @@ void tst_CommunicationThread::answerOrderRequests()
     m_device->setHandler(0x5A, [](const QByteArray &) { return QList<QByteArray>{QByteArray::fromHex("480164")}; });
 }
 
+void tst_CommunicationThread::addLossColumns()
+{
+    QTest::addColumn<int>("lost");
+    QTest::addColumn<QString>("queued");
+    QTest::addColumn<QString>("received");
+}
+
+std::unique_ptr<TakenOrder> tst_CommunicationThread::queueWithOneAnswerLost()
+{
+    QFETCH(int, lost);
+    QFETCH(QString, queued);
+    answerOrderRequests();
+    m_device->loseAnswers(quint8(lost));
+    const QStringList steps = queued.split(QLatin1Char(' '));
+    auto taken = std::make_unique<TakenOrder>(m_driver.link(), *m_device, steps);
+    m_driver.openUsb();
+    queueSteps(steps);
+    return taken;
+}
+
 void tst_CommunicationThread::queueSteps(const QStringList &steps)
 {
     int mark = 0;
@@ -592,11 +617,7 @@ void tst_CommunicationThread::requestBehindFramesTimesOutFromItsOwnSend()
 
 void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn_data()
 {
-    // The command whose next answer is lost, the labels of orderStep() queued in one go, and
-    // what the device takes in two seconds.
-    QTest::addColumn<int>("lost");
-    QTest::addColumn<QString>("queued");
-    QTest::addColumn<QString>("received");
+    addLossColumns();
     QTest::newRow("a lost heartbeat answer, then frames and a request") << 0x40 << "H A B R C L300" << "H A B R C L300";
     QTest::newRow("a lost heartbeat answer, then a request and frames") << 0x40 << "H R A S B C" << "H R A S B C";
     // The second request waits for the re-send of the first.
@@ -606,18 +627,13 @@ void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn_d
 
 void tst_CommunicationThread::everyFrameReachesTheDeviceWithinASecondOfItsTurn()
 {
-    QFETCH(int, lost);
     QFETCH(QString, queued);
     QFETCH(QString, received);
-    answerOrderRequests();
-    m_device->loseAnswers(quint8(lost));
+    const std::unique_ptr<TakenOrder> taken = queueWithOneAnswerLost();
     const QStringList steps = queued.split(QLatin1Char(' '));
-    const TakenOrder taken(m_driver.link(), *m_device, steps);
-    m_driver.openUsb();
-    queueSteps(steps);
 
     const QVector<int> arrivals = runAtUsbPace(2 * SecondOfWriteTicks);
-    QCOMPARE(taken.labels(), received.split(QLatin1Char(' ')));
+    QCOMPARE(taken->labels(), received.split(QLatin1Char(' ')));
     // With nothing held, the n-th frame goes on the n-th write tick.
     int turn = 0;
     const QList<QByteArray> frames = m_device->receivedFrames();
@@ -705,9 +721,7 @@ void tst_CommunicationThread::requestHoldingTheHeartbeatsBytesIsNoHeartbeat()
 
 void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
 {
-    QTest::addColumn<int>("lost");
-    QTest::addColumn<QString>("queued");
-    QTest::addColumn<QString>("received");
+    addLossColumns();
     QTest::newRow("the device answers") << 0 << "A R B C S M L300 V200" << "A R B C S M L300 V200";
     // The second request would wait for a re-send long after the link has closed.
     QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 M";
@@ -716,19 +730,12 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
 
 void tst_CommunicationThread::closingSendsWhatIsStillQueued()
 {
-    QFETCH(int, lost);
-    QFETCH(QString, queued);
     QFETCH(QString, received);
-    answerOrderRequests();
-    m_device->loseAnswers(quint8(lost));
-    const QStringList steps = queued.split(QLatin1Char(' '));
-    const TakenOrder taken(m_driver.link(), *m_device, steps);
-    m_driver.openUsb();
-    queueSteps(steps);
+    const std::unique_ptr<TakenOrder> taken = queueWithOneAnswerLost();
 
     m_driver.call("CloseWhenSent");
     QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 5000);
-    QCOMPARE(taken.labels(), received.split(QLatin1Char(' ')));
+    QCOMPARE(taken->labels(), received.split(QLatin1Char(' ')));
     QTRY_COMPARE(HidApiDouble::openDevices(), 0);
 }
 
