@@ -14,36 +14,27 @@ const QString OwnSheet = QStringLiteral("QLabel{color: rgb(200, 100, 50);}");
 const QColor ParentColour(10, 20, 30);
 const QColor OwnColour(200, 100, 50);
 
-// Counts the restyles a widget goes through.
-class StyleChanges : public QObject
+// Counts the events of one type a widget gets: its restyles, its polishes.
+class EventCount : public QObject
 {
 public:
-    explicit StyleChanges(QWidget *watched) { watched->installEventFilter(this); }
+    EventCount(QWidget *watched, QEvent::Type type)
+        : m_type(type)
+    {
+        watched->installEventFilter(this);
+    }
     int count = 0;
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::StyleChange)
+        if (event->type() == m_type)
             ++count;
         return false;
     }
-};
 
-// Counts the polishes a widget goes through.
-class Polishes : public QObject
-{
-public:
-    explicit Polishes(QWidget *watched) { watched->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Polish)
-            ++count;
-        return false;
-    }
+private:
+    QEvent::Type m_type;
 };
 
 void turnTheEventLoop()
@@ -97,7 +88,7 @@ void tst_StyleSheet::setRestylesOnlyOnAChange()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    StyleChanges changes(label);
+    EventCount changes(label, QEvent::StyleChange);
     StyleSheet::set(widget, after);
     QCOMPARE(widget->styleSheet(), after);
     QCOMPARE(changes.count > 0, restyled);
@@ -111,7 +102,7 @@ void tst_StyleSheet::hiddenWindowsArePolishedOnceAfterTheFirstWindowsFirstPaint(
     QDialog hidden;
     hidden.setStyleSheet(ParentSheet);
     auto *label = new QLabel(QStringLiteral("text"), &hidden);
-    Polishes polishes(label);
+    EventCount polishes(label, QEvent::Polish);
     new LatePolish(&first);
     turnTheEventLoop();
     QCOMPARE(polishes.count, 0);
@@ -132,7 +123,7 @@ void tst_StyleSheet::aHeldWindowShownEarlyIsPolishedByItsShow()
     QDialog hidden;
     hidden.setStyleSheet(ParentSheet);
     auto *label = new QLabel(QStringLiteral("text"), &hidden);
-    Polishes polishes(label);
+    EventCount polishes(label, QEvent::Polish);
     new LatePolish(&first);
     hidden.show();
     QCOMPARE(polishes.count, 1);
