@@ -14,13 +14,9 @@ namespace communication {
 
 std::atomic<bool> CommunicationThread::isConnected{false};
 CommunicationThread *CommunicationThread::instance = nullptr;
-QList<CommunicationThread::Queued> CommunicationThread::SendQueue;
+QList<QueuedEntry> CommunicationThread::SendQueue;
 
 namespace {
-
-// It goes out every two seconds and is not logged. Told by the whole frame: a scene block or a
-// firmware slice may hold its bytes.
-const QByteArray HeartbeatFrame = commandFrame(QByteArray(1, char(Command::Heartbeat)) + char(HeartbeatPoll));
 
 constexpr int UsbReadPeriodMs = 10;
 constexpr int SerialReadPeriodMs = 20;
@@ -29,18 +25,14 @@ constexpr int PendingTimeoutTicks = 5;
 constexpr int ResendPacing = 400;
 constexpr int MaxSends = 5;
 constexpr int ShutdownWaitMs = 3000;
-// Closing gives what is left this long, at a pace that sends a hundred frames in it.
-constexpr int CloseWhenSentMs = 1000;
-constexpr int ClosingWritePeriodMs = 10;
+// Closing gives what is left this many write ticks, at the pace the device takes during the
+// transfers: a thousand frames fit, in 1.5 s.
+constexpr int CloseWhenSentTicks = 1500;
+constexpr int ClosingPeriodMs = 1;
 
 constexpr char RequestLogText[] = "PC 发送数据(等待回复):";
 
 } // namespace
-
-bool CommunicationThread::Queued::isPoll() const
-{
-    return kind == Request && data == HeartbeatFrame;
-}
 
 CommunicationThread *CommunicationThread::getInstance()
 {
@@ -139,7 +131,7 @@ bool CommunicationThread::OpenCommunication()
     if (communicationManage)
         Close();
     communicationManage = new CommunicationManage;
-    connect(communicationManage, &CommunicationManage::Exception, this, &CommunicationThread::CommunicationCheckout,
+    connect(communicationManage, &CommunicationManage::Exception, this, &CommunicationThread::linkReported,
             Qt::DirectConnection);
     switch (communicationType) {
     case LinkKind::Usb:
@@ -176,12 +168,19 @@ CommunicationThread::Condition CommunicationThread::condition() const
     return state >= LinkKind::Serial && state <= LinkKind::UpdateUsb ? Condition::Open : Condition::Failed;
 }
 
+void CommunicationThread::linkReported(int code)
+{
+    // Closing was asked for: a failure only ends it sooner, at the next write tick.
+    if (!closing)
+        emit CommunicationCheckout(code);
+}
+
 void CommunicationThread::setTime(int ms_R, int ms_W)
 {
     // Closing keeps its own pace: what is left must go in the time it has.
     if (closing) {
-        ms_R = qMin(ms_R, UsbReadPeriodMs);
-        ms_W = qMin(ms_W, ClosingWritePeriodMs);
+        ms_R = ClosingPeriodMs;
+        ms_W = ClosingPeriodMs;
     }
     readTimer->start(ms_R);
     writeTimer->start(ms_W);
@@ -196,7 +195,7 @@ void CommunicationThread::CloseWhenSent()
     }
     if (!closing) {
         closing = true;
-        closeBy.setRemainingTime(CloseWhenSentMs);
+        closingTicksLeft = CloseWhenSentTicks;
         setTime(readTimer->interval(), writeTimer->interval());
     }
     closeIfSent();
@@ -207,10 +206,10 @@ void CommunicationThread::closeIfSent()
     if (!closing)
         return;
     // A heartbeat left over asks for nothing the device needs.
-    const bool sent = std::all_of(SendQueue.cbegin(), SendQueue.cend(), [](const Queued &entry) {
-        return entry.isPoll() || entry.kind == Queued::Mark;
+    const bool sent = std::all_of(SendQueue.cbegin(), SendQueue.cend(), [](const QueuedEntry &entry) {
+        return entry.isHeartbeat() || entry.kind == QueuedEntry::Mark;
     });
-    if (sent || closeBy.hasExpired())
+    if (sent || closingTicksLeft <= 0 || condition() != Condition::Open)
         Close();
 }
 
@@ -220,11 +219,11 @@ void CommunicationThread::Close()
     // waiter that what stood before it will not be written now.
     QList<int> marks;
     for (auto entry = SendQueue.begin(); entry != SendQueue.end();) {
-        if (entry->kind == Queued::Frame) {
+        if (entry->kind == QueuedEntry::Frame) {
             ++entry;
             continue;
         }
-        if (entry->kind == Queued::Mark)
+        if (entry->kind == QueuedEntry::Mark)
             marks << entry->mark;
         entry = SendQueue.erase(entry);
     }
@@ -254,7 +253,7 @@ void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &da
         DEBUG_POS << "CommunicationThread::WriteData Error:" << data.toHex().constData();
         return;
     }
-    enqueue({Queued::Request, flag, data}, "1数据过滤:");
+    enqueue({QueuedEntry::Request, flag, data}, "1数据过滤:");
     OnWrite();
 }
 
@@ -272,7 +271,7 @@ void CommunicationThread::IOWrite(const QByteArray &data)
 {
     if (condition() == Condition::Closed)
         return;
-    enqueue({Queued::Frame, QByteArray(), data}, "2数据过滤:");
+    enqueue({QueuedEntry::Frame, QByteArray(), data}, "2数据过滤:");
 }
 
 void CommunicationThread::WriteMark(int mark)
@@ -282,8 +281,27 @@ void CommunicationThread::WriteMark(int mark)
         emit MarkWritten(mark);
         return;
     }
-    SendQueue.append({Queued::Mark, QByteArray(), QByteArray(), mark});
+    SendQueue.append({QueuedEntry::Mark, QByteArray(), QByteArray(), mark});
     sendInOrder(false, RequestLogText);
+}
+
+void CommunicationThread::Withdraw(const QByteArray &key)
+{
+    if (key.isEmpty())
+        return;
+    for (auto entry = SendQueue.begin(); entry != SendQueue.end();) {
+        if (entry->kind == QueuedEntry::Request && entry->key == key) {
+            DEBUG_POS << "PC 撤回请求:" << entry->data.toHex().constData();
+            entry = SendQueue.erase(entry);
+        } else {
+            ++entry;
+        }
+    }
+    if (currentKey == key) {
+        DEBUG_POS << "PC 撤回请求:" << currentData.toHex().constData();
+        forgetPending();
+    }
+    sendInOrder(false, "PC 还有缓存数据，继续发送:");
 }
 
 void CommunicationThread::OnWriteIO()
@@ -291,54 +309,45 @@ void CommunicationThread::OnWriteIO()
     sendInOrder(true, RequestLogText);
 }
 
-// A request waits until every frame queued before it has gone and no other request awaits its
-// reply; what is queued after a request waits for it while the device answers in time. Once the
-// awaited answer is overdue, frames pass the requests that wait for it, which wait for the
-// re-send; a heartbeat is given up then, as if it had been answered. A queued heartbeat holds
-// nothing back while a request is out: it reads nothing the others change. A link that failed
-// takes nothing: what is queued waits for the next one.
 void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
 {
-    if (condition() != Condition::Open)
-        return;
-    bool requestWaits = false;
-    for (int index = 0; index < SendQueue.size();) {
-        const Queued entry = SendQueue.at(index);
-        if (entry.isPoll() && !currentData.isEmpty()) {
-            ++index;
-        } else if (entry.kind == Queued::Mark) {
-            if (requestWaits) {
-                ++index;
-                continue;
-            }
-            SendQueue.removeAt(index);
+    // A link that failed takes nothing: what is queued waits for the next one.
+    while (condition() == Condition::Open) {
+        const SendOrder::Choice choice = SendOrder::next(SendQueue, pending(), frameAllowed);
+        if (choice.action == SendOrder::Choice::Wait)
+            return;
+        const QueuedEntry entry = SendQueue.takeAt(choice.index);
+        switch (choice.action) {
+        case SendOrder::Choice::ReportMark:
             emit MarkWritten(entry.mark);
-        } else if (entry.kind == Queued::Request) {
-            const bool heartbeatGivenUp = heartbeatPending() && answerOverdue();
-            if (requestWaits || (!currentData.isEmpty() && !heartbeatGivenUp)) {
-                if (!answerOverdue())
-                    return;
-                requestWaits = true;
-                ++index;
-                continue;
-            }
-            SendQueue.removeAt(index);
+            break;
+        case SendOrder::Choice::SendRequest:
             sendRequest(entry, requestLogText);
-        } else {
-            if (!frameAllowed)
-                return;
+            break;
+        case SendOrder::Choice::SendFrame:
             frameAllowed = false;
-            SendQueue.removeAt(index);
             communicationManage->Write(entry.data);
             DEBUG_POS << "PC 发送数据(无回复):" << entry.data.toHex().constData();
+            break;
+        case SendOrder::Choice::Wait:
+            return;
         }
     }
 }
 
-void CommunicationThread::sendRequest(const Queued &request, const char *logText)
+PendingRequest CommunicationThread::pending() const
+{
+    PendingRequest out;
+    out.out = !currentData.isEmpty();
+    out.heartbeat = out.out && QueuedEntry{QueuedEntry::Request, currentKey, currentData}.isHeartbeat();
+    out.overdue = out.out && (tickCount == -1 || retryCount > 1);
+    return out;
+}
+
+void CommunicationThread::sendRequest(const QueuedEntry &request, const char *logText)
 {
     // A heartbeat given up goes as if it had been answered.
-    if (heartbeatPending())
+    if (pending().heartbeat)
         forgetPending();
     timeoutTicks = PendingTimeoutTicks;
     currentKey = request.key;
@@ -346,18 +355,8 @@ void CommunicationThread::sendRequest(const Queued &request, const char *logText
     retryCount = 1;
     tickCount = 0;
     communicationManage->Write(currentData);
-    if (!request.isPoll())
+    if (!request.isHeartbeat())
         DEBUG_POS << logText << currentData.toHex().constData();
-}
-
-bool CommunicationThread::heartbeatPending() const
-{
-    return currentData == HeartbeatFrame;
-}
-
-bool CommunicationThread::answerOverdue() const
-{
-    return !currentData.isEmpty() && (tickCount == -1 || retryCount > 1);
 }
 
 void CommunicationThread::forgetPending()
@@ -370,100 +369,14 @@ void CommunicationThread::forgetPending()
     resendCount = 1;
 }
 
-void CommunicationThread::enqueue(const Queued &entry, const char *filterLogText)
+void CommunicationThread::enqueue(const QueuedEntry &entry, const char *filterLogText)
 {
-    // A request replaces only the queue's last entry; a frame also one further back past other
-    // frames, never past a request or a mark. The newest goes to the end, so nothing it sets
-    // passes what was queued between. A single entry of its kind is about to go and stays.
-    const auto sameKind = std::count_if(SendQueue.cbegin(), SendQueue.cend(),
-                                        [&entry](const Queued &queued) { return queued.kind == entry.kind; });
-    if (sameKind >= 2) {
-        for (int index = SendQueue.size() - 1; index >= 0 && SendQueue.at(index).kind == entry.kind; --index) {
-            const QByteArray &queued = SendQueue.at(index).data;
-            const bool last = index == SendQueue.size() - 1;
-            if (setsTheSameThing(queued, entry.data) && (last || isSetting(entry.data))) {
-                DEBUG_POS << filterLogText << queued.toHex().constData();
-                SendQueue.removeAt(index);
-                break;
-            }
-            if (entry.kind == Queued::Request)
-                break;
-        }
+    const int replaced = SendOrder::replaced(SendQueue, entry);
+    if (replaced >= 0) {
+        DEBUG_POS << filterLogText << SendQueue.at(replaced).data.toHex().constData();
+        SendQueue.removeAt(replaced);
     }
     SendQueue.append(entry);
-}
-
-// Requests for data, transfers and one-off actions: two alike are two, unless side by side.
-bool CommunicationThread::isSetting(const QByteArray &frame)
-{
-    if (frame.size() < 4)
-        return false;
-    switch (quint8(frame.at(3))) {
-    case Command::DataRequest: case Command::Scene: case Command::SceneName: case Command::FactoryReset:
-    case Command::WriteSceneBlock: case Command::ReadSceneBlock: case Command::SceneFileTransfer:
-    case Command::Firmware:
-        return false;
-    default:
-        return true;
-    }
-}
-
-// A newer frame replaces the queued one only when it sets exactly the same thing,
-// so a dragged fader collapses to its newest value and nothing else is lost.
-bool CommunicationThread::setsTheSameThing(const QByteArray &queued, const QByteArray &incoming)
-{
-    if (queued == incoming)
-        return true;
-    if (queued.size() != incoming.size() || incoming.size() < 4)
-        return false;
-    const int size = incoming.size();
-    auto byteAt = [](const QByteArray &frame, int index) { return quint8(frame.at(index)); };
-    if (byteAt(queued, 2) != byteAt(incoming, 2) || byteAt(queued, 3) != byteAt(incoming, 3))
-        return false;
-
-    if (!isSetting(incoming))
-        return false;
-    const quint8 command = byteAt(incoming, 3);
-    int addressBytes = 0;
-    switch (command) {
-    case Command::Channel: case Command::ChannelAlso: case Command::Sync: case Command::EqState:
-        addressBytes = 1;
-        break;
-    case Command::DeviceSetting:
-        // Its first setting byte names the scene a delete removes: two deletes are two scenes.
-        addressBytes = 1;
-        break;
-    case Command::Band:
-        addressBytes = 2;
-        break;
-    case Command::Routing: case Command::RoutingAlso:
-        // The source group carries no channel.
-        addressBytes = size > 4 && byteAt(incoming, 4) == RoutingGroup::Sources ? 1 : 2;
-        break;
-    default:
-        break;
-    }
-    // Bytes 4 on up to the sum: the address, then fields that are 0xFF where unchanged.
-    const int firstField = 4 + addressBytes;
-    for (int index = 4; index < size - 1; ++index) {
-        const quint8 a = byteAt(queued, index);
-        const quint8 b = byteAt(incoming, index);
-        if (index < firstField) {
-            if (a != b)
-                return false;
-        } else if ((a == Protocol::Unchanged) != (b == Protocol::Unchanged)) {
-            return false;
-        }
-    }
-    // Command::Channel position 15 holds either a mute (bits 7-6 not both set) or a speaker position.
-    constexpr int MuteOrPosition = 3 + 15;
-    if ((command == Command::Channel || command == Command::ChannelAlso) && size - 1 > MuteOrPosition) {
-        const quint8 a = byteAt(queued, MuteOrPosition);
-        const quint8 b = byteAt(incoming, MuteOrPosition);
-        if (a != Protocol::Unchanged && ((a & KeepMute) == KeepMute) != ((b & KeepMute) == KeepMute))
-            return false;
-    }
-    return true;
 }
 
 void CommunicationThread::timerWrite()
@@ -479,6 +392,8 @@ void CommunicationThread::timerWrite()
     resendData();
     // The re-send rule may have given up and dropped the manager; the frames wait.
     OnWriteIO();
+    if (closing)
+        --closingTicksLeft;
     closeIfSent();
 }
 

@@ -1,10 +1,10 @@
 #ifndef COMMUNICATIONTHREAD_H
 #define COMMUNICATIONTHREAD_H
 
+#include "sendorder.h"
 #include "share/replyframereader.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -69,7 +69,11 @@ private slots:
     void WriteData(const QByteArray &flag, const QByteArray &data);
     void IOWrite(const QByteArray &data);
     void WriteMark(int mark);
-    // Sends what is still queued, for at most about a second, then closes.
+    // The window has stopped waiting for the reply of this key: the request is neither sent nor
+    // sent again, and the next one goes.
+    void Withdraw(const QByteArray &key);
+    // Sends what is still queued at the transfers' pace, for at most 1500 write ticks (1.5 s),
+    // then closes.
     void CloseWhenSent();
 
 private:
@@ -80,35 +84,20 @@ private:
     enum class Condition { Closed, Open, Failed };
     Condition condition() const;
 
-    // One entry of the send queue: a request with the key of its reply, a frame without
-    // reply (no key), or a mark (no frame).
-    struct Queued
-    {
-        enum Kind { Request, Frame, Mark };
-        Kind kind = Frame;
-        QByteArray key;
-        QByteArray data;
-        int mark = 0;
-
-        // The heartbeat: it reads nothing the others change.
-        bool isPoll() const;
-    };
-
     void openRequested(int kind, int failureCode);
     bool OpenCommunication();
     void dropManager();
-    // Sends what may go now in queue order; `frameAllowed` is the write tick's one frame without reply.
+    // Carries out what the send order chooses until it says wait; `frameAllowed` is the write
+    // tick's one frame without reply.
     void sendInOrder(bool frameAllowed, const char *requestLogText);
-    void sendRequest(const Queued &request, const char *logText);
-    bool heartbeatPending() const;
-    bool answerOverdue() const;
+    PendingRequest pending() const;
+    void sendRequest(const QueuedEntry &request, const char *logText);
     void forgetPending();
     void resendData();
     void closeIfSent();
+    void linkReported(int code);
     // Queues an entry, or lets it replace a queued one that sets the same thing.
-    void enqueue(const Queued &entry, const char *filterLogText);
-    static bool isSetting(const QByteArray &frame);
-    static bool setsTheSameThing(const QByteArray &queued, const QByteArray &incoming);
+    void enqueue(const QueuedEntry &entry, const char *filterLogText);
 
     void DataProcess();
     void acknowledgeIfAwaited(const QByteArray &frameKey);
@@ -129,13 +118,13 @@ private:
     QTimer *writeTimer = nullptr;
     int resendCount = 1;
     bool closing = false;
-    QDeadlineTimer closeBy;
+    int closingTicksLeft = 0;
     bool quitWhenClosed = false;
 
     static CommunicationThread *instance;
     // Requests, frames without reply and marks, in the order they were asked for: the device
     // gets them in that order.
-    static QList<Queued> SendQueue;
+    static QList<QueuedEntry> SendQueue;
 };
 
 } // namespace communication

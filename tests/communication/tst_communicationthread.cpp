@@ -25,6 +25,8 @@ const QByteArray ModelCheckKey = QByteArray::fromHex("55a870");
 const QByteArray StoreScene = fromHex("5a13");
 const QByteArray StoreSceneKey = QByteArray::fromHex("55a848");
 const QByteArray Probe = QByteArray::fromHex("aa8802400244");
+using Frames = QList<QByteArray>;
+
 // The USB link reads every 10 ms and writes every 100 ms.
 constexpr int ReadsPerWriteTick = 10;
 // A second at the USB pace.
@@ -44,34 +46,6 @@ QByteArray mute(int channel, int on)
 {
     return channelSetting(channel, {{15, on * 64 + 63}});
 }
-
-QByteArray speakerPosition(int channel, int code)
-{
-    return channelSetting(channel, {{15, code | 0xC0}});
-}
-
-QByteArray delay(int channel, int value)
-{
-    return channelSetting(channel, {{4, value / 256}, {5, value % 256}});
-}
-
-// Command 0x42: eleven fields, one of them set.
-QByteArray deviceSetting(int index, int value)
-{
-    QByteArray body = QByteArray::fromHex("42") + QByteArray(11, char(0xFF));
-    body[1 + index] = char(value);
-    return frame(body);
-}
-
-// Command 0x10 group 0: the level of one of inputs 1 to 10 into an output.
-QByteArray mixLevel(int channel, int input, int value)
-{
-    QByteArray body = QByteArray::fromHex("1000") + QByteArray(1, char(channel)) + QByteArray(10, char(0xFF));
-    body[3 + input] = char(value);
-    return frame(body);
-}
-
-using Frames = QList<QByteArray>;
 
 // One step of a queue order, by its label: what it queues and how the device takes it.
 struct OrderStep
@@ -174,8 +148,10 @@ private slots:
     void requestHoldingTheHeartbeatsBytesIsNoHeartbeat();
     void closingSendsWhatIsStillQueued_data();
     void closingSendsWhatIsStillQueued();
-    void queuedFrameIsReplacedOnlyBySameSetting_data();
-    void queuedFrameIsReplacedOnlyBySameSetting();
+    void closingWritesAThousandFramesInItsTime();
+    void aLinkFailingWhileClosingClosesItWithoutAReport();
+    void aWithdrawnRequestIsNeitherSentNorSentAgain();
+    void aReplacedFrameIsLoggedAndTheNewestGoesLast();
     void queuedRequestIsReplacedOnlyBySameSetting();
     void closeDropsRequestsButKeepsFramesWithoutReply();
     void closeReportsTheMarksItDrops();
@@ -723,8 +699,8 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
 {
     addLossColumns();
     QTest::newRow("the device answers") << 0 << "A R B C S M L300 V200" << "A R B C S M L300 V200";
-    // The second request would wait for a re-send long after the link has closed.
-    QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 M";
+    // The re-send comes within the close's time, and the second request goes once it is answered.
+    QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 R S M";
     QTest::newRow("a lost heartbeat answer") << 0x40 << "A H B S C M L300" << "A H B S C M L300";
 }
 
@@ -739,92 +715,98 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued()
     QTRY_COMPARE(HidApiDouble::openDevices(), 0);
 }
 
-void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting_data()
+void tst_CommunicationThread::closingWritesAThousandFramesInItsTime()
 {
-    QTest::addColumn<Frames>("queued");
-    QTest::addColumn<QByteArray>("incoming");
-    // Where the frame it replaces stands in the queue, or -1.
-    QTest::addColumn<int>("replacedAt");
-    const QByteArray other = fromHex("9001");
+    // A thousand changes, none replacing another: the gain and the Q of every band, and levels.
+    Frames changes;
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int band = 0; band < 31; ++band) {
+            const QByteArray head = QByteArray::fromHex("20") + char(channel) + char(band) + QByteArray(2, char(0xFF));
+            changes << frame(head + char(0xFF) + char(100 + band)) << frame(head + char(band) + char(0xFF));
+        }
+    }
+    for (int channel = 0; changes.size() < 1000; ++channel)
+        changes << level(channel, 100);
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    m_driver.openUsb();
+    for (const QByteArray &change : changes)
+        m_driver.send(change);
 
-    QTest::newRow("dragged fader") << Frames{other, level(2, 300)} << level(2, 310) << 1;
-    QTest::newRow("only one frame queued") << Frames{level(2, 300)} << level(2, 310) << -1;
-    QTest::newRow("level of another channel") << Frames{other, level(2, 300)} << level(3, 300) << -1;
-    QTest::newRow("level, then mute of the channel") << Frames{other, level(2, 300)} << mute(2, 1) << -1;
-    QTest::newRow("mute, then mute") << Frames{other, mute(2, 1)} << mute(2, 0) << 1;
-    QTest::newRow("mute, then speaker position") << Frames{other, mute(2, 1)} << speakerPosition(2, 5) << -1;
-    QTest::newRow("speaker position, then mute") << Frames{other, speakerPosition(2, 5)} << mute(2, 0) << -1;
-    QTest::newRow("speaker position, then speaker position") << Frames{other, speakerPosition(2, 5)} << speakerPosition(2, 0) << 1;
-    QTest::newRow("master mute, then master mute")
-        << Frames{other, channelSetting(0xF0, {{15, 0x40}})} << channelSetting(0xF0, {{15, 0x00}}) << 1;
-    QTest::newRow("delay, then delay") << Frames{other, delay(1, 1000)} << delay(1, 1010) << 1;
-    QTest::newRow("level, then delay") << Frames{other, level(1, 300)} << delay(1, 1000) << -1;
-    QTest::newRow("command 0x02 of another channel")
-        << Frames{other, fromHex("0201ff0000ffffffffffffffffffffff")} << fromHex("0202ff0000ffffffffffffffffffffff") << -1;
-    QTest::newRow("gain of a band, then its gain") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200304ffffffff80") << 1;
-    QTest::newRow("gain of another band") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200305ffffffff78") << -1;
-    QTest::newRow("gain of the band of another channel") << Frames{other, fromHex("200304ffffffff78")} << fromHex("200404ffffffff78") << -1;
-    QTest::newRow("whole band, then its gain") << Frames{other, fromHex("20030403e8089878")} << fromHex("200304ffffffff80") << -1;
-    QTest::newRow("equaliser state, then mode") << Frames{other, fromHex("440300ff")} << fromHex("4403ff01") << -1;
-    QTest::newRow("equaliser mode, then mode") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff00") << 1;
-    QTest::newRow("noise gate, then work mode") << Frames{other, deviceSetting(4, 60)} << deviceSetting(6, 1) << -1;
-    QTest::newRow("noise gate, then noise gate") << Frames{other, deviceSetting(4, 60)} << deviceSetting(4, 61) << 1;
-    QTest::newRow("deletes of two scenes") << Frames{other, deviceSetting(0, 80)} << deviceSetting(0, 85) << -1;
-    QTest::newRow("the same delete twice") << Frames{other, deviceSetting(0, 82)} << deviceSetting(0, 82) << 1;
-    QTest::newRow("delete, then noise gate") << Frames{other, deviceSetting(0, 82)} << deviceSetting(4, 60) << -1;
-    QTest::newRow("mix of an input, then of that input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 3, 50) << 1;
-    QTest::newRow("mix of another output") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(4, 3, 100) << -1;
-    QTest::newRow("mix of another input") << Frames{other, mixLevel(2, 3, 100)} << mixLevel(2, 4, 100) << -1;
-    QTest::newRow("main source, then mix source") << Frames{other, fromHex("10f104ff")} << fromHex("10f1ff05") << -1;
-    QTest::newRow("main source, then main source") << Frames{other, fromHex("10f104ff")} << fromHex("10f105ff") << 1;
-    QTest::newRow("sync of a channel, then of it") << Frames{other, fromHex("1602ff01")} << fromHex("1602ff00") << 1;
-    QTest::newRow("scene recall of another scene") << Frames{other, fromHex("5a00")} << fromHex("5a01") << -1;
-    QTest::newRow("the same scene recall") << Frames{other, fromHex("5a00")} << fromHex("5a00") << 1;
-    QTest::newRow("load phases") << Frames{other, fromHex("f001f1ff")} << fromHex("f002ffff") << -1;
-    QTest::newRow("block requests") << Frames{other, fromHex("5101000400 00")} << fromHex("5101000401 01") << -1;
-    QTest::newRow("scene blocks") << Frames{other, fromHex("50010004000011")} << fromHex("50010004010122") << -1;
-    QTest::newRow("scene names") << Frames{other, fromHex("4500414200")} << fromHex("4500414300") << -1;
-    QTest::newRow("factory reset") << Frames{other, fromHex("460000")} << fromHex("460001") << -1;
-    QTest::newRow("transfer control") << Frames{other, fromHex("9001")} << fromHex("9002") << -1;
-    QTest::newRow("firmware transfer") << Frames{other, fromHex("230001")} << fromHex("230002") << -1;
-    QTest::newRow("frames of other lengths") << Frames{other, fromHex("4403ff01")} << fromHex("4403ff0100") << -1;
-    QTest::newRow("two-byte frames alike") << Frames{other, QByteArray::fromHex("aaa8")} << QByteArray::fromHex("aaa8") << 1;
-    QTest::newRow("one-byte frames") << Frames{other, QByteArray::fromHex("aa")} << QByteArray::fromHex("ab") << -1;
-    QTest::newRow("three-byte frames") << Frames{other, QByteArray::fromHex("aaa801")} << QByteArray::fromHex("aaa802") << -1;
-    QTest::newRow("alternating faders") << Frames{other, level(2, 300), level(3, 200)} << level(2, 310) << 1;
-    QTest::newRow("alternating level and mute")
-        << Frames{other, mute(2, 1), level(2, 300), level(3, 200)} << mute(2, 0) << 1;
-    QTest::newRow("alternating band gains")
-        << Frames{fromHex("200304ffffffff78"), fromHex("200305ffffffff78")} << fromHex("200304ffffffff80") << 0;
-    QTest::newRow("the nearest of two alike") << Frames{level(2, 300), level(2, 310), level(3, 200)} << level(2, 320) << 1;
-    QTest::newRow("the same scene recall past a frame") << Frames{other, fromHex("5a00"), level(3, 200)} << fromHex("5a00") << -1;
-    QTest::newRow("the same firmware slice past a frame")
-        << Frames{other, fromHex("230001"), fromHex("230002")} << fromHex("230001") << -1;
+    m_driver.call("CloseWhenSent");
+    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 10000);
+    QCOMPARE(m_device->receivedFrames(), changes);
+    QCOMPARE(codes.count(), 1);
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
 }
 
-void tst_CommunicationThread::queuedFrameIsReplacedOnlyBySameSetting()
+void tst_CommunicationThread::aLinkFailingWhileClosingClosesItWithoutAReport()
 {
-    QFETCH(Frames, queued);
-    QFETCH(QByteArray, incoming);
-    QFETCH(int, replacedAt);
+    Frames changes;
+    for (int at = 0; at < 200; ++at)
+        changes << channelSetting(at % 16, {{2 + at / 16, 1}});
+    // The device leaves the bus once it has taken the 50th.
+    int taken = 0;
+    m_device->setHandler(0x01, [&taken](const QByteArray &) {
+        if (++taken == 50)
+            HidApiDouble::setReadsFail(true);
+        return QList<QByteArray>();
+    });
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
     m_driver.openUsb();
-    for (const QByteArray &frame : queued)
-        m_driver.send(frame);
-    m_driver.send(incoming);
-    m_driver.writeTicks(queued.size() + 1);
+    for (const QByteArray &change : changes)
+        m_driver.send(change);
 
-    Frames expected = queued;
-    if (replacedAt >= 0)
-        expected.removeAt(replacedAt);
-    expected << incoming;
-    QList<QByteArray> reports;
-    for (const QByteArray &frame : expected)
-        reports << report(frame);
-    QCOMPARE(HidApiDouble::writtenReports(), reports);
+    m_driver.call("CloseWhenSent");
+    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 10000);
+    // The read tick after the failure meets it; the write tick after that closes.
+    QVERIFY2(m_device->receivedFrames().size() < 100, qPrintable(QString::number(m_device->receivedFrames().size())));
+    QCOMPARE(codes.count(), 1);
+    QCOMPARE(codes[0][0].toInt(), 3);
+    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+    HidApiDouble::setReadsFail(false);
+}
+
+void tst_CommunicationThread::aWithdrawnRequestIsNeitherSentNorSentAgain()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy resent(m_driver.link(), &CommunicationThread::RequestResent);
+    QSignalSpy marks(m_driver.link(), &CommunicationThread::MarkWritten);
+    m_driver.openUsb();
+    m_driver.request(StoreSceneKey, StoreScene);
+    m_driver.request(ModelCheckKey, ModelCheck);
+    m_driver.call("WriteMark", Q_ARG(int, 1));
+    m_driver.request(StoreSceneKey, fromHex("5a14"));
+    m_driver.writeTicks(10);
+    QCOMPARE(HidApiDouble::writtenReports(), QList<QByteArray>{report(StoreScene)});
+
+    // The store out and the one queued go; the model check goes at once, and the mark after it.
+    m_driver.call("Withdraw", Q_ARG(QByteArray, StoreSceneKey));
+    QCOMPARE(HidApiDouble::writtenReports(), (QList<QByteArray>{report(StoreScene), report(ModelCheck)}));
+    QCOMPARE(marks.count(), 1);
+    QCOMPARE(m_log->linesWith(QStringLiteral("PC 撤回请求:")).size(), 2);
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("700102")));
+    m_driver.readTicks();
+    m_driver.writeTicks(2 * 406);
+    QCOMPARE(reportsWritten(), 2);
+    QCOMPARE(resent.count(), 0);
+    // A key nothing waits for changes nothing.
+    m_driver.call("Withdraw", Q_ARG(QByteArray, QByteArray::fromHex("55a846")));
+    m_driver.request(ModelCheckKey, ModelCheck);
+    QCOMPARE(reportsWritten(), 3);
+}
+
+void tst_CommunicationThread::aReplacedFrameIsLoggedAndTheNewestGoesLast()
+{
+    m_driver.openUsb();
+    for (const QByteArray &frame : {fromHex("9001"), level(2, 300), level(3, 200), level(2, 310)})
+        m_driver.send(frame);
+    m_driver.writeTicks(4);
+
+    QCOMPARE(HidApiDouble::writtenReports(),
+             (QList<QByteArray>{report(fromHex("9001")), report(level(3, 200)), report(level(2, 310))}));
     const QStringList filtered = m_log->linesWith(QStringLiteral("2数据过滤:"));
-    QCOMPARE(filtered.size(), replacedAt >= 0 ? 1 : 0);
-    if (replacedAt >= 0)
-        QVERIFY(filtered[0].endsWith(QStringLiteral("2数据过滤: ") + queued.at(replacedAt).toHex()));
+    QCOMPARE(filtered.size(), 1);
+    QVERIFY(filtered[0].endsWith(QStringLiteral("2数据过滤: ") + level(2, 300).toHex()));
 }
 
 void tst_CommunicationThread::queuedRequestIsReplacedOnlyBySameSetting()
