@@ -313,6 +313,7 @@ void MainWindow::connectLinkThread()
     connect(link, SIGNAL(RequestResent(QByteArray)), this, SLOT(onRequestResent(QByteArray)));
     connect(this, SIGNAL(ThreadClose()), link, SLOT(Close()));
     connect(this, SIGNAL(ThreadCloseWhenSent()), link, SLOT(CloseWhenSent()));
+    connect(this, SIGNAL(ThreadWithdraw(QByteArray)), link, SLOT(Withdraw(QByteArray)));
     connect(this, SIGNAL(CommunicationStart(quint16,quint16)), link, SLOT(UsbInit(quint16,quint16)));
     connect(this, SIGNAL(CommunicationStart(QString,int)), link, SLOT(ComInit(QString,int)));
     connect(this, SIGNAL(sigsetTime(int,int)), link, SLOT(setTime(int,int)));

@@ -83,6 +83,8 @@ signals:
     void CommunicationWriteMark(int mark);
     // The window closes: what is still queued goes before the link closes.
     void ThreadCloseWhenSent();
+    // The window no longer waits for the reply of this key: the link neither sends nor re-sends it.
+    void ThreadWithdraw(QByteArray key);
 
 public slots:
     void init(int CH);
@@ -242,6 +244,11 @@ private:
 
     static QString loadingText();
     void showWait(const QString &text);
+    // Runs the wait dialog modally unless it runs already; true when it closed by itself: the
+    // device did not answer what it stood for.
+    bool runWait();
+    // The device stopped answering a wait that showWait ran.
+    void waitGaveUp();
     void hideWaitAndTip();
     void showConnectionState(bool connected);
     // Waits, serving events, until the link thread has written everything queued so far;
@@ -263,8 +270,11 @@ private:
     void showFailure(const QString &icon, const QString &text);
     void linkLost(const QString &text);
     void upgradeLinkFailed(const QString &text);
-    // The device stopped asking and the link has nothing to send again: the upgrade ends.
-    void upgradeStalled();
+    // The device stopped answering what a wait stood for: the link closes, as its own give-up
+    // does, and the window says so. What the device holds is unknown until it is loaded again.
+    void deviceStoppedAnswering();
+    // Nothing waits for the device any more, and the window says so.
+    void showNotResponding();
     // What a failure leaves behind: a window disabled by a recall, store or transfer, and its state.
     void dropInterruptedWork();
 
@@ -414,6 +424,8 @@ private:
     // The final acknowledgement went: the link's loss that follows is the device's restart.
     bool restartAwaited = false;
     bool autoConnecting = false;
+    // The close button was clicked: the window fades out and ends, and shows no message meanwhile.
+    bool windowClosing = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;
     RemixedWindows *remixedWindows = nullptr;

@@ -117,7 +117,7 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         waitDialog->exec();
         // Closed by itself: the device has stopped asking.
         if (firmwareTransfer.isRunning())
-            upgradeStalled();
+            deviceStoppedAnswering();
         break;
     }
     case FirmwareTransfer::Step::SendSlice: {

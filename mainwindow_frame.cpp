@@ -129,6 +129,7 @@ void MainWindow::on_pushButton_Max_clicked()
 
 void MainWindow::on_pushButton_Close_clicked()
 {
+    windowClosing = true;
     // The window owns the fade, so one that never finishes goes with it.
     auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setStartValue(1.0);
@@ -146,6 +147,7 @@ void MainWindow::fadeOutFinished()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    windowClosing = true;
     // Every change the window showed reaches the device.
     emit ThreadCloseWhenSent();
     QMainWindow::closeEvent(event);

@@ -139,6 +139,7 @@ void MainWindow::loadPhaseEnded(int phase)
 
 void MainWindow::finishLoad()
 {
+    const int load = loadPhases.abandoned();
     SendingPaused paused(*this);
     setMain_Sound(mainSource);
     setMix_Sound(mixSource);
@@ -152,6 +153,9 @@ void MainWindow::finishLoad()
         progressLimit = 100;
     }
     AllData::waitMs(200);
+    // A link lost meanwhile has been shown as lost: the window is not connected.
+    if (loadPhases.abandoned() != load)
+        return;
     hideWaitAndTip();
     setEnabled(true);
     showConnectionState(true);
@@ -172,8 +176,11 @@ void MainWindow::reloadAfterReset()
 
 void MainWindow::progressReply(int kind, int percent)
 {
-    if (!waitDialog->isVisible())
+    // Nothing waits for it: its wait has ended, or the device reports on its own.
+    if (!waitDialog->isVisible()) {
+        DEBUG_POS << "MainWindow::progressReply late:" << kind << percent;
         return;
+    }
     emit sigSetLoad(percent);
     if (percent < 100)
         return;

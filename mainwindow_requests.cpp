@@ -173,9 +173,38 @@ void MainWindow::showWait(const QString &text)
     autoConnecting = false;
     progressTimer->start(ProgressTickMs);
     waitDialog->setText(text);
+    if (runWait())
+        waitGaveUp();
+}
+
+bool MainWindow::runWait()
+{
     // Inside a running wait only the text and the timer change.
-    if (!waitDialog->isVisible())
-        waitDialog->exec();
+    if (waitDialog->isVisible())
+        return false;
+    waitDialog->exec();
+    return waitDialog->closedByItself();
+}
+
+void MainWindow::waitGaveUp()
+{
+    progressTimer->stop();
+    // A save has changed nothing on the device: its block request goes, and the link stays.
+    if (sceneTransfer.saveTransferRunning()) {
+        emit ThreadWithdraw(AllData::replyKey(Reply::SceneBlock));
+        abandonSceneTransfers();
+        restoreAfterSceneTransfer();
+        showNotResponding();
+        return;
+    }
+    // A load, a reset or a file's blocks written into the device: the window no longer knows
+    // what the device holds, and a late answer must not be read into it.
+    deviceStoppedAnswering();
+}
+
+void MainWindow::showNotResponding()
+{
+    showFailure(QString::fromLatin1(ErrorIcon), linkText(&LinkTexts::notResponding));
 }
 
 void MainWindow::hideWaitAndTip()
@@ -240,6 +269,11 @@ void MainWindow::requestLoadPhase(int phase)
 
 void MainWindow::showFailure(const QString &icon, const QString &text)
 {
+    // Nobody would see it: the window is on its way out, and the message would keep the process.
+    if (windowClosing) {
+        DEBUG_POS << "MainWindow::showFailure closing:" << text;
+        return;
+    }
     tipDialog->setTip(1, icon, textError, text, textOK, QString(), QString());
     tipDialog->exec();
 }
@@ -272,7 +306,7 @@ void MainWindow::upgradeLinkFailed(const QString &text)
     autoConnecting = false;
 }
 
-void MainWindow::upgradeStalled()
+void MainWindow::deviceStoppedAnswering()
 {
     emit ThreadClose();
     linkLost(linkText(&LinkTexts::notResponding));

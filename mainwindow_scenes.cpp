@@ -96,10 +96,13 @@ void MainWindow::onDeleteMode(int num)
 void MainWindow::runSceneWait(const QString &text)
 {
     waitDialog->setText(text);
-    // Inside a running wait the text is all that changes.
-    if (!waitDialog->isVisible())
-        waitDialog->exec();
+    const bool gaveUp = runWait();
+    // Sent again later, the store would take what the user changes from now on.
+    if (gaveUp)
+        emit ThreadWithdraw(AllData::replyKey(Reply::Progress));
     enableAfterSceneWait();
+    if (gaveUp)
+        showNotResponding();
 }
 
 void MainWindow::enableAfterSceneWait()

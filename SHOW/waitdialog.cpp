@@ -65,6 +65,7 @@ void WaitDialog::onTimeoutHide()
         hideTimer->stop();
         timeoutCount = 0;
         allowClose = true;
+        stalled = true;
         close();
         return;
     }
@@ -96,6 +97,7 @@ void WaitDialog::showEvent(QShowEvent *event)
     const QString title = LanguageText::of(ProgressTitle);
     if (!title.isEmpty())
         setWindowTitle(title);
+    stalled = false;
     hideTimer->start(StallPeriodMs);
     // Progress that reached the hidden dialog must not shorten this wait.
     timeoutCount = 0;

@@ -22,6 +22,9 @@ public:
     explicit WaitDialog(QWidget *parent = nullptr);
     ~WaitDialog() override;
 
+    // The last run ended by the stall rule, not by its owner.
+    bool closedByItself() const { return stalled; }
+
 public slots:
     // A value equal to the one shown changes nothing, not even the stall count.
     void setLoad(int value);
@@ -40,6 +43,7 @@ private:
     QTimer *hideTimer;
     int timeoutCount = 0;
     bool allowClose = false;
+    bool stalled = false;
 };
 
 #endif // WAITDIALOG_H

@@ -205,10 +205,13 @@ void CommunicationThread::closeIfSent()
 {
     if (!closing)
         return;
-    // A heartbeat left over asks for nothing the device needs.
-    const bool sent = std::all_of(SendQueue.cbegin(), SendQueue.cend(), [](const QueuedEntry &entry) {
-        return entry.isHeartbeat() || entry.kind == QueuedEntry::Mark;
-    });
+    // A heartbeat left over asks for nothing the device needs; a request out waits for its answer,
+    // which tells the window what the device did with it.
+    const bool sent = std::all_of(SendQueue.cbegin(), SendQueue.cend(),
+                                  [](const QueuedEntry &entry) {
+                                      return entry.isHeartbeat() || entry.kind == QueuedEntry::Mark;
+                                  })
+                      && (!pending().out || pending().heartbeat);
     if (sent || closingTicksLeft <= 0 || condition() != Condition::Open)
         Close();
 }

@@ -80,4 +80,5 @@ LoadPhases::Step LoadPhases::phaseEnded(int phase)
 void LoadPhases::abandon()
 {
     m_reRequestCount = 0;
+    ++m_abandoned;
 }

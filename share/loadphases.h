@@ -35,6 +35,8 @@ public:
     Step phaseEnded(int phase);
     // A load cut short: the next one's repeats count from 0.
     void abandon();
+    // Loads cut short so far: a step that waited tells by it that its load has gone meanwhile.
+    int abandoned() const { return m_abandoned; }
 
     int expectedChannelReplies() const { return m_expectedChannelReplies; }
     int expectedMixReplies() const { return m_expectedMixReplies; }
@@ -46,6 +48,7 @@ private:
     int m_expectedMixReplies = 0;
     int m_expectedEqReplies = 0;
     int m_reRequestCount = 0;
+    int m_abandoned = 0;
 };
 
 #endif // LOADPHASES_H

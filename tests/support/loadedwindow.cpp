@@ -16,6 +16,9 @@ namespace {
 constexpr int LoadTimeoutMs = 60000;
 // As long as QTRY_VERIFY waits.
 constexpr int CloseTimeoutMs = 5000;
+// The wait dialog's periods without progress until it closes by itself.
+constexpr int StallPeriods = 12;
+constexpr int PollMs = 5;
 constexpr char GreenButton[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
 } // namespace
@@ -94,7 +97,33 @@ bool LoadedWindow::clickConnect()
 
 bool LoadedWindow::waitForClosedLink()
 {
-    return QTest::qWaitFor([] { return !CommunicationThread::isConnected; }, CloseTimeoutMs);
+    const bool closed = QTest::qWaitFor([] { return !CommunicationThread::isConnected; }, CloseTimeoutMs);
+    // What the link reported before it closed reaches the window before anything is compared.
+    QCoreApplication::sendPostedEvents();
+    return closed;
+}
+
+void LoadedWindow::stallTheNextWait(QObject *context)
+{
+    WaitDialog *wait = probe().waitDialog();
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, poll, [wait, poll] {
+        if (!wait->isVisible())
+            return;
+        poll->stop();
+        for (int period = 0; period < StallPeriods; ++period)
+            QMetaObject::invokeMethod(wait, "onTimeoutHide");
+    });
+    poll->start(PollMs);
+}
+
+void LoadedWindow::runLinkTicks(int ticks)
+{
+    m_link.holdTimers();
+    for (int tick = 0; tick < ticks; ++tick) {
+        m_link.writeTicks();
+        m_link.readTicks();
+    }
 }
 
 bool LoadedWindow::isLoaded()

@@ -53,6 +53,11 @@ public:
     // The window tells of a loss right after it queues the link thread's close; checks of the
     // closed link, and a click meant to connect again, wait for that close first.
     bool waitForClosedLink();
+    // The next time the wait dialog shows, it runs the twelve periods of its stall rule at once
+    // and closes as after 36 s without progress. Undone with `context`.
+    void stallTheNextWait(QObject *context);
+    // The link's timers held, the link runs this many write ticks, each with a read tick after it.
+    void runLinkTicks(int ticks);
     // The load is over: "Connected", no wait running, the heartbeat on, sending enabled.
     bool isLoaded();
     // Where the model differs from the device's state, one line per field; empty when equal.

@@ -171,6 +171,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
         signal("sigTipSetText(QString)"),
         signal("CommunicationWriteMark(int)"),
         signal("ThreadCloseWhenSent()"),
+        signal("ThreadWithdraw(QByteArray)"),
         slot("init(int)", pub, "CH"),
         slot("initCH(int)", pub, "CH"),
         slot("setTextUI()", pub, ""),
@@ -270,7 +271,7 @@ void tst_MainWindow::metaObjectHoldsTheSignalsAndSlotsInOrder()
     const QMetaObject &meta = MainWindow::staticMetaObject;
     QCOMPARE(meta.className(), "MainWindow");
     QCOMPARE(meta.superClass(), &QMainWindow::staticMetaObject);
-    QCOMPARE(meta.methodCount() - meta.methodOffset(), 109);
+    QCOMPARE(meta.methodCount() - meta.methodOffset(), 110);
     for (int i = 0; i < expected.size(); ++i) {
         const QMetaMethod method = meta.method(meta.methodOffset() + i);
         const Method &want = expected.at(i);

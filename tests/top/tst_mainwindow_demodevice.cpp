@@ -96,6 +96,7 @@ private slots:
     void aLoadedSceneFileBringsBackWhatWasSaved();
     void theLinkCopyHoldsOverAReload_data();
     void theLinkCopyHoldsOverAReload();
+    void aCopyQueuedBehindOtherFramesIsNotReplacedByTheLinkOff();
     void theOutputResetHoldsOverAReload_data();
     void theOutputResetHoldsOverAReload();
     void aboutShowsTheImageVersionAfterTheUpgrade();
@@ -122,6 +123,9 @@ void tst_MainWindowDemoDevice::cleanup()
     HidApiDouble::setOpenSucceeds(true);
     transferBlock.clear();
     sceneFileName.clear();
+    // The next case's snapshots start without the texts a heartbeat of this one brought.
+    deviceVersion.clear();
+    deviceModelText.clear();
     currentScene = NoScene;
 }
 
@@ -199,6 +203,26 @@ void tst_MainWindowDemoDevice::theLinkCopyHoldsOverAReload()
 
     QCOMPARE(changedSince(copied), QString());
     QCOMPARE(stripText(w, to, "lineEdit_Vol"), stripText(w, from, "lineEdit_Vol"));
+}
+
+void tst_MainWindowDemoDevice::aCopyQueuedBehindOtherFramesIsNotReplacedByTheLinkOff()
+{
+    LoadedWindow &w = *m_window;
+    w.dialogs().setAnswer("LinkWindows", [](QDialog *link) { click(link, "pushButton_2"); });
+    // The bypass queues the 31 gains of CH1 at its own pace; the copy, a change and the link-off
+    // wait behind them.
+    QTest::mouseClick(w.ui().toolButton_PEQ_Recover, Qt::LeftButton);
+    QTest::mouseClick(w.ui().toolButton_Link, Qt::LeftButton);
+    QCOMPARE(linkMode, 1);
+    click(strip(w, 4), "toolButton_Mute");
+    QTest::mouseClick(w.ui().toolButton_Link, Qt::LeftButton);
+    QCOMPARE(linkMode, 0);
+
+    // The mute goes after the copy, the link-off after it; then nothing more comes.
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().state().channels[4].mute == channelData[4].mute, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().msSinceLastFrame() > 300, 10000);
+    const QStringList differences = w.device().state().differencesFromModel(DeviceState::Compared::DeviceData);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
 
 void tst_MainWindowDemoDevice::theOutputResetHoldsOverAReload_data()

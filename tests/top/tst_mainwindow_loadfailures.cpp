@@ -31,6 +31,7 @@ private slots:
     void aModelMismatchDuringASaveEndsItShowsTheClosedLinkAndAClickLoadsAgain();
     void aReadErrorInTheEqualiserPhaseEndsTheLoadAndAClickLoadsAgain();
     void aClickWhileConnectedDisconnectsWithoutAMessage();
+    void aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnswerIsNotRead();
 };
 
 void tst_MainWindowLoadFailures::aChannelPhaseOneBlockShortIsAskedForOnceMore()
@@ -221,6 +222,39 @@ void tst_MainWindowLoadFailures::aClickWhileConnectedDisconnectsWithoutAMessage(
     QCOMPARE(w.dialogs().opened("WaitDialog"), 1);
 }
 
+
+void tst_MainWindowLoadFailures::aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnswerIsNotRead()
+{
+    LoadedWindow w;
+    QVERIFY(w.start());
+    const DeviceState recalled = DeviceState::seeded(7);
+    w.device().scenes().setStored(2, recalled);
+    // The recall's reload asks for the channel blocks: that answer is lost.
+    w.device().loseAnswers(0xF0);
+    QObject context;
+    w.stallTheNextWait(&context);
+
+    w.window().onLoadMode(2);
+
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    QCOMPARE(w.dialogs().messages().at(0).text,
+             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QVERIFY(w.waitForClosedLink());
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
+    QVERIFY(w.window().isEnabled());
+    // The answer comes after all: nothing reads it into the window.
+    const int level = channelData[0].level;
+    QVERIFY(level != recalled.channels[0].level);
+    w.device().answer(recalled.phaseReplies(1) << DeviceState::phaseEnd(1));
+    QTest::qWait(100);
+    QCOMPARE(channelData[0].level, level);
+
+    w.probe().passClickGuard();
+    QVERIFY(w.clickConnect());
+    const QStringList differences = w.modelDifferences();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+    QCOMPARE(channelData[0].level, recalled.channels[0].level);
+}
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowLoadFailures)
 #include "tst_mainwindow_loadfailures.moc"

@@ -26,6 +26,8 @@ constexpr int EarliestReloadMs = 2950;
 
 const QByteArray ResetFrame = QByteArray::fromHex("aaa80346000049");
 const QByteArray ReloadFrame = QByteArray::fromHex("aaa804f001f1ffe5");
+// The first re-send of a request the device does not answer goes on the 406th write tick after it.
+constexpr int PastTheFirstResend = 2 * 406;
 
 // The device's answer to the factory reset: it takes its defaults when the status is 0, then
 // reports the status; the link may break right after the report.
@@ -88,6 +90,7 @@ private slots:
     void waitEndedWithoutALoadLeavesTheWindowEnabled();
     void linkLostBeforeTheReloadCancelsIt_data();
     void linkLostBeforeTheReloadCancelsIt();
+    void aResetWhoseWaitGaveUpClosesTheLinkAndAReconnectShowsTheDevice();
 };
 
 void tst_MainWindowReset::cleanup()
@@ -307,6 +310,42 @@ void tst_MainWindowReset::linkLostBeforeTheReloadCancelsIt()
     QVERIFY(!w.probe().heartbeatTimer()->isActive());
     QCOMPARE(w.probe().progressValue(), progress);
     QCOMPARE(w.probe().progressLimit(), limit);
+}
+
+void tst_MainWindowReset::aResetWhoseWaitGaveUpClosesTheLinkAndAReconnectShowsTheDevice()
+{
+    LoadedWindow w;
+    QVERIFY(w.start());
+    // The device takes its defaults; its answer is lost on the way.
+    DeviceSimulator &device = w.device();
+    device.setHandler(0x46, [&device](const QByteArray &) {
+        device.serve(DeviceState());
+        return QList<QByteArray>();
+    });
+    w.dialogs().setMessageAnswer(1);
+    QSignalSpy resent(w.link().link(), &CommunicationThread::RequestResent);
+    const int sent = device.receivedFrames().size();
+    QObject context;
+    w.stallTheNextWait(&context);
+
+    w.probe().actionFactoryReset()->trigger();
+
+    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).text, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QVERIFY(w.waitForClosedLink());
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
+    QVERIFY(w.window().isEnabled());
+    // Nothing of the reset goes again, whatever the window does next.
+    QTest::mouseClick(w.ui().toolButton_Mute, Qt::LeftButton);
+    w.runLinkTicks(PastTheFirstResend);
+    QCOMPARE(framesSince(device, sent), QList<QByteArray>{ResetFrame});
+    QCOMPARE(resent.count(), 0);
+
+    w.probe().passClickGuard();
+    QVERIFY(w.clickConnect());
+    const QStringList differences = w.modelDifferences();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowReset)

@@ -4,6 +4,7 @@
 #include "testenvironment.h"
 
 #include "SHOW/waitdialog.h"
+#include "communication/communicationthread.h"
 #include "share/alldata.h"
 
 #include <QAction>
@@ -36,6 +37,9 @@ const QString ErrorIcon = QStringLiteral(":/prefix/image/error.png");
 const QString DataError = QStringLiteral("Data error!");
 const QString WrongSize = QStringLiteral("The data format is incorrect");
 const QString Disconnected = QStringLiteral("The device is disconnected!");
+const QString NotResponding = QStringLiteral("The device is not responding,\nPlease check the corresponding interface!");
+// The first re-send of a request the device does not answer goes on the 406th write tick after it.
+constexpr int PastTheFirstResend = 2 * 406;
 const QString OldContent = QStringLiteral("an older file");
 
 using Times = QList<QPair<int, int>>;
@@ -214,6 +218,8 @@ private slots:
     void blockAnsweredTwiceIsTakenOnce();
     void lostLinkEndsTheTransferAndANewOneWorks_data();
     void lostLinkEndsTheTransferAndANewOneWorks();
+    void aTransferWhoseWaitGaveUpEndsAndNoBlockGoesAgain_data();
+    void aTransferWhoseWaitGaveUpEndsAndNoBlockGoesAgain();
     void failedWriteIsShownAfterTheEndSteps();
     void cancelledChoiceChangesNothing_data();
     void cancelledChoiceChangesNothing();
@@ -667,6 +673,53 @@ void tst_MainWindowSceneFiles::lostLinkEndsTheTransferAndANewOneWorks()
     QCOMPARE(file.size(), 4203);
     QVERIFY(file.mid(3) == w.device().scenes().memory().left(SingleBlocks * BlockBytes));
     QCOMPARE(w.dialogs().messages().size(), 1);
+}
+
+void tst_MainWindowSceneFiles::aTransferWhoseWaitGaveUpEndsAndNoBlockGoesAgain_data()
+{
+    addTransferRows();
+}
+
+void tst_MainWindowSceneFiles::aTransferWhoseWaitGaveUpEndsAndNoBlockGoesAgain()
+{
+    QFETCH(bool, save);
+    QFETCH(bool, allScenes);
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    w.device().scenes().setMemory(seededMemory());
+    w.device().scenes().setFault(DeviceScenes::Fault::Silent, 5);
+    const QString chosen = inDir(QStringLiteral("car") + extensionOf(allScenes));
+    if (!save)
+        write(chosen, headerOf(allScenes) + QByteArray(blocksOf(allScenes) * BlockBytes, 'f'));
+    chooseFile(w, chosen);
+    QSignalSpy timeSpy(&w.window(), &MainWindow::sigsetTime);
+    QSignalSpy resent(w.link().link(), &communication::CommunicationThread::RequestResent);
+    QObject context;
+    w.stallTheNextWait(&context);
+
+    (save ? saveAction(w, allScenes) : loadAction(w, allScenes))->trigger();
+
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    verifyMessage(w.dialogs().messages().at(0), NotResponding);
+    QVERIFY(w.window().isEnabled());
+    verifyNoTransferLeft(w);
+    QCOMPARE(timesOf(timeSpy).last(), qMakePair(10, 100));
+    QVERIFY(!QFile::exists(inDir(QStringLiteral("car_KV-40M") + extensionOf(allScenes))));
+    // Blocks the device was asked for and never answered go no more; a load leaves the link
+    // closed, as the device holds part of the file.
+    w.runLinkTicks(PastTheFirstResend);
+    QCOMPARE(resent.count(), 0);
+    w.device().scenes().setFault(DeviceScenes::Fault::None, 0);
+    if (save) {
+        w.link().setTime(1, 100);
+        QVERIFY(w.isLoaded());
+        return;
+    }
+    QVERIFY(w.waitForClosedLink());
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
+    w.probe().passClickGuard();
+    QVERIFY(w.clickConnect());
+    QVERIFY(w.modelDifferences().isEmpty());
 }
 
 void tst_MainWindowSceneFiles::failedWriteIsShownAfterTheEndSteps()

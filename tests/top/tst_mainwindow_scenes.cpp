@@ -4,9 +4,12 @@
 #include "testenvironment.h"
 
 #include "SHOW/waitdialog.h"
+#include "communication/communicationthread.h"
 #include "share/alldata.h"
 
 #include <QLabel>
+#include <QSignalSpy>
+#include <QToolButton>
 #include <QTimer>
 #include <algorithm>
 #include <iterator>
@@ -14,6 +17,7 @@
 #include <functional>
 
 using CommandFrames::frame;
+using communication::CommunicationThread;
 
 namespace {
 
@@ -21,6 +25,9 @@ namespace {
 constexpr int PollMs = 5;
 // When a wait without its last progress is ended from outside.
 constexpr int EndWaitMs = 100;
+// The first re-send of a request the device does not answer goes on the 406th write tick after it.
+constexpr int PastTheFirstResend = 2 * 406;
+const QString NotResponding = QStringLiteral("The device is not responding,\nPlease check the corresponding interface!");
 
 // The frames the device took from `from` on, without the heartbeats.
 QList<QByteArray> framesSince(const DeviceSimulator &device, int from)
@@ -94,6 +101,8 @@ private slots:
     void sceneLabelFollowsTheCurrentSceneOnly();
     void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled_data();
     void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled();
+    void aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate_data();
+    void aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate();
     void cleanupTestCase();
 
 private:
@@ -116,6 +125,65 @@ LoadedWindow &tst_MainWindowScenes::loaded(const DeviceState &state)
     std::copy(std::begin(state.sceneNames), std::end(state.sceneNames), std::begin(sceneNames));
     w.dialogs().clear();
     return w;
+}
+
+void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("store") << true;
+    QTest::newRow("delete") << false;
+}
+
+void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate()
+{
+    QFETCH(bool, store);
+    constexpr int Scene = 3;
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    const quint8 command = store ? 0x5A : 0x42;
+    // The device takes the frame; its progress never comes.
+    w.device().loseAnswers(command);
+    QSignalSpy resent(w.link().link(), &CommunicationThread::RequestResent);
+    const int sent = w.device().receivedFrames().size();
+    QObject context;
+    w.stallTheNextWait(&context);
+
+    if (store)
+        w.window().onSaveMode(Scene);
+    else
+        w.window().onDeleteMode(80 + Scene);
+
+    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages[0].text, NotResponding);
+    QVERIFY(w.window().isEnabled());
+    QVERIFY(w.probe().heartbeatTimer()->isActive());
+    // The user mutes an output now; the time the store's re-send would take passes.
+    int ch = 0;
+    while (channelData[ch].sync != 0)
+        ++ch;
+    const quint8 muteBefore = w.device().state().channels[ch].mute;
+    const quint8 shownBefore = channelData[ch].mute;
+    QTest::mouseClick(w.probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_Mute")),
+                      Qt::LeftButton);
+    QVERIFY(channelData[ch].mute != shownBefore);
+    w.runLinkTicks(PastTheFirstResend);
+
+    const QList<QByteArray> frames = framesSince(w.device(), sent);
+    QCOMPARE(std::count_if(frames.cbegin(), frames.cend(), [command](const QByteArray &each) { return quint8(each.at(3)) == command; }), 1);
+    for (const QList<QVariant> &each : resent)
+        QVERIFY(quint8(each.at(0).toByteArray().at(3)) != command);
+    QCOMPARE(w.device().state().channels[ch].mute, channelData[ch].mute);
+    if (store)
+        QCOMPARE(w.device().scenes().stored(Scene).channels[ch].mute, muteBefore);
+    // The progress the device owed, come late, is logged and changes nothing.
+    w.log().clear();
+    w.device().answer({QByteArray::fromHex("48") + char(store ? 0 : 1) + char(100)});
+    w.runLinkTicks(1);
+    QTRY_COMPARE(w.log().linesWith(QStringLiteral("MainWindow::progressReply late:")).size(), 1);
+    QVERIFY(w.window().isEnabled());
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    w.link().setTime(1, 100);
 }
 
 void tst_MainWindowScenes::cleanupTestCase()

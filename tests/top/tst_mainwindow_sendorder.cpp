@@ -4,6 +4,7 @@
 
 #include "SHOW/waitdialog.h"
 #include "communication/communicationthread.h"
+#include "controls/cs_slider.h"
 #include "controls/dlineedit.h"
 #include "share/alldata.h"
 #include "share/protocol.h"
@@ -61,6 +62,8 @@ private slots:
     void storedSceneReportedDuringALoadNeverLeavesClicksUnsent();
     void recallAfterALostHeartbeatAnswerLeavesTheDeviceAsShown();
     void closeRightAfterHeldChangesLeavesTheDeviceWithTheWindowsValues();
+    void closeWithALongQueueSendsEveryChangeAndLeavesNothingOpen();
+    void aLinkFailingDuringTheCloseShowsNoMessage();
 
 private:
     MainWindowProbe &probe() { return m_loaded->probe(); }
@@ -356,6 +359,57 @@ void tst_MainWindowSendOrder::closeRightAfterHeldChangesLeavesTheDeviceWithTheWi
     w.window().close();
     QVERIFY(w.waitForClosedLink());
     checkDeviceIsShown();
+}
+
+void tst_MainWindowSendOrder::closeWithALongQueueSendsEveryChangeAndLeavesNothingOpen()
+{
+    LoadedWindow &w = *m_loaded;
+    // Linked partners take changes the device does not.
+    QCOMPARE(linkMode, 0);
+    // Fourteen bands moved on each channel: none replaces another.
+    int changes = 0;
+    for (int ch = 0; ch < channelCount; ++ch) {
+        auto *select = probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_CH"));
+        if (!select->isEnabled())
+            continue;
+        QTest::mouseClick(select, Qt::LeftButton);
+        QCOMPARE(probe().currentCH(), ch);
+        for (int band = 0; band < 14; ++band) {
+            CS_Slider *fader = probe().getQSliderObj(band);
+            QTest::keyClick(fader, fader->value() == fader->maximum() ? Qt::Key_Down : Qt::Key_Up);
+            ++changes;
+        }
+    }
+    QVERIFY(changes >= 200);
+
+    QTest::mouseClick(ui().pushButton_Close, Qt::LeftButton);
+
+    QVERIFY(QTest::qWaitFor([&w] { return !w.window().isVisible(); }, 5000));
+    QVERIFY(w.waitForClosedLink());
+    checkDeviceIsShown();
+    // Nothing keeps the program running.
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(w.dialogs().messages().isEmpty());
+}
+
+void tst_MainWindowSendOrder::aLinkFailingDuringTheCloseShowsNoMessage()
+{
+    LoadedWindow &w = *m_loaded;
+    const QList<int> strips = unsyncedStrips();
+    typeLevel(strips[0], QStringLiteral("-12"));
+    QObject context;
+    // The device leaves the bus a tenth of a second after the click.
+    QTimer::singleShot(100, &context, [] { HidApiDouble::setReadsFail(true); });
+
+    QTest::mouseClick(ui().pushButton_Close, Qt::LeftButton);
+
+    QVERIFY(QTest::qWaitFor([&w] { return !w.window().isVisible(); }, 5000));
+    QVERIFY(w.waitForClosedLink());
+    QCOMPARE(w.log().linesWith(QStringLiteral("MainWindow::CommunicationCheckout>>>> -2")).size(), 1);
+    QCOMPARE(w.log().linesWith(QStringLiteral("MainWindow::showFailure closing:")).size(), 1);
+    QVERIFY(w.dialogs().messages().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+    HidApiDouble::setReadsFail(false);
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowSendOrder)
