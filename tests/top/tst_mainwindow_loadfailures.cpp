@@ -32,6 +32,7 @@ private slots:
     void aReadErrorInTheEqualiserPhaseEndsTheLoadAndAClickLoadsAgain();
     void aClickWhileConnectedDisconnectsWithoutAMessage();
     void aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnswerIsNotRead();
+    void aLinkLostWhileTheLoadEndsLeavesTheWindowNotConnected();
 };
 
 void tst_MainWindowLoadFailures::aChannelPhaseOneBlockShortIsAskedForOnceMore()
@@ -254,6 +255,34 @@ void tst_MainWindowLoadFailures::aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnsw
     const QStringList differences = w.modelDifferences();
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
     QCOMPARE(channelData[0].level, recalled.channels[0].level);
+}
+
+void tst_MainWindowLoadFailures::aLinkLostWhileTheLoadEndsLeavesTheWindowNotConnected()
+{
+    LoadedWindow w;
+    DeviceSimulator &device = w.device();
+    const DeviceState state = device.state();
+    // The device leaves the bus right after the load's last answer, while the window fills itself.
+    device.setHandler(0xF0, [&device, state](const QByteArray &frame) {
+        const int phase = quint8(frame.at(4));
+        if (phase == 0)
+            return QList<QByteArray>{state.modelReply()};
+        device.answer(state.phaseReplies(phase) << DeviceState::phaseEnd(phase));
+        if (phase == 3)
+            HidApiDouble::queueReadError();
+        return QList<QByteArray>();
+    });
+
+    QVERIFY(!w.start());
+
+    QTRY_COMPARE(w.dialogs().messages().size(), 1);
+    QCOMPARE(w.dialogs().messages().at(0).text, QStringLiteral("The device is disconnected!"));
+    QVERIFY(w.waitForClosedLink());
+    // The window's fill ends 700 ms after the last answer, before this wait does.
+    QTest::qWait(1000);
+    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
+    QVERIFY(w.window().isEnabled());
+    QVERIFY(!w.probe().waitDialog()->isVisible());
 }
 
 MIROVA_TEST_MAIN(QApplication, tst_MainWindowLoadFailures)
