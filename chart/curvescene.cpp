@@ -152,8 +152,9 @@ qint64 exactKey(double value)
     return key;
 }
 
-// A step redraws the current curve where it moved by more than this, in the view's pixels: an
-// antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter second.
+// A step redraws the current curve where it moved by more than this, in the picture's own
+// pixels: an antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter
+// second.
 constexpr double StepTolerance = 1.0 / 16;
 // The pixels of a column come from the part of the curve within the pen's half width, its
 // square cap and the antialiased edge of it; beyond this the rest of the curve adds the same
@@ -691,6 +692,8 @@ bool CurveScene::composeStep(const QImage &above)
     if (samples.size() != m_shownSamples.size() || m_pictureInk.isNull())
         return false;
     const QRectF plot = plotRect();
+    // The samples are in the view's pixels; the picture's are smaller by its ratio.
+    const double tolerance = StepTolerance / m_drawnGrid.ratio;
     const bool rising = std::adjacent_find(samples.cbegin(), samples.cend(), [](const QPointF &a, const QPointF &b) {
                             return b.x() <= a.x();
                         }) == samples.cend();
@@ -698,7 +701,7 @@ bool CurveScene::composeStep(const QImage &above)
     const auto moved = [&](int at) {
         if (samples.at(at).x() != m_shownSamples.at(at).x())
             return true;
-        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= StepTolerance)
+        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= tolerance)
             return false;
         return !(rising && leftOutOfPath(samples, at, plot) && leftOutOfPath(m_shownSamples, at, plot));
     };
