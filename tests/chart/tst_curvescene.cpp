@@ -61,7 +61,8 @@ QVector<QLineF> movingEdges(const CurveResponse::Channel &values, const CurveRes
     const QVector<QPointF> samples = CurveResponse::samples(
         values, CurveResponse::filterSections(0, values.hpFreq, values.hpType, values.hpSlope, MaxFreq),
         CurveResponse::filterSections(1, values.lpFreq, values.lpType, values.lpSlope, MaxFreq), geometry);
-    QVector<QLineF> edges = {QLineF(QPointF(CurveResponse::Left, CurveResponse::Top + geometry.plotHeight), samples.at(1))};
+    const QPointF bottomLeft(CurveResponse::Left, CurveResponse::Top + geometry.plotHeight);
+    QVector<QLineF> edges = {QLineF(bottomLeft, samples.at(1))};
     for (int index = 1; index < samples.size(); ++index)
         edges.append(QLineF(samples.at(index - 1), samples.at(index)));
     return edges;
