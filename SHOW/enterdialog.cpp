@@ -44,6 +44,7 @@ void EnterDialog::setName(const QString &name)
 {
     DialogFrame::clearHover(ui->pushButton_1);
     DialogFrame::clearHover(ui->pushButton_2);
+    startName = name;
     ui->lineEdit->clear();
     ui->lineEdit->setText(name);
     ui->lineEdit->setFocus(Qt::OtherFocusReason);
@@ -74,7 +75,11 @@ void EnterDialog::on_pushButton_2_clicked()
 
 void EnterDialog::on_lineEdit_textChanged(const QString &text)
 {
-    const SceneName::Fault fault = SceneName::faultOf(text);
+    SceneName::Fault fault = SceneName::faultOf(text);
+    // A slot's own name that the device could not store typed (a field ending in half a GBK pair)
+    // is stored again unchanged, with no name frame; one over the limit is refused as always.
+    if (fault == SceneName::Fault::Unstorable && text == startName)
+        fault = SceneName::Fault::None;
     if (fault == SceneName::Fault::None) {
         ui->label->clear();
         ui->pushButton_2->setEnabled(true);

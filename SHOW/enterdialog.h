@@ -4,12 +4,14 @@
 #include "dialogframe.h"
 
 #include <QDialog>
+#include <QString>
 
 namespace Ui {
 class EnterDialog;
 }
 
-// Asks for a scene name that the device's 14-byte GBK name field holds as typed.
+// Asks for a scene name that the device's 14-byte GBK name field holds as typed; the name it
+// starts from may also go back as it is, as its owner sends no unchanged name.
 // The result of exec() means nothing: a confirmed name arrives by sigEnterName.
 class EnterDialog : public QDialog
 {
@@ -40,6 +42,7 @@ private:
 
     Ui::EnterDialog *ui;
     DialogFrame frame;
+    QString startName;
 };
 
 #endif // ENTERDIALOG_H

@@ -80,17 +80,24 @@ int sideOutside(const QPointF &point, const QRectF &plot)
     return 0;
 }
 
-// Lines to every point after the first, leaving out a point when the path's last point and
-// the next one lie beyond the same side of the plot as it does: the straight line that
-// replaces such a run stays on that side too, so no visible row sees a different edge,
-// and a curve far off the plot costs the rasteriser nothing.
+// Whether a curve's path leaves out one of its rising points: one that lies beyond a side of
+// the plot with both its neighbours. The straight line that replaces such a run stays on that
+// side too, so no visible row sees a different edge, and a curve far off the plot costs the
+// rasteriser nothing. The first and the last point are always in.
+bool leftOutOfPath(const QVector<QPointF> &points, int index, const QRectF &plot)
+{
+    if (index <= 0 || index + 1 >= points.size())
+        return false;
+    const int side = sideOutside(points.at(index), plot);
+    return side != 0 && sideOutside(points.at(index - 1), plot) == side
+        && sideOutside(points.at(index + 1), plot) == side;
+}
+
+// Lines to every point after the first that the path keeps.
 void appendVisible(QPainterPath &path, const QVector<QPointF> &points, const QRectF &plot)
 {
     for (int index = 1; index < points.size(); ++index) {
-        const int side = sideOutside(points.at(index), plot);
-        const bool hidden = side != 0 && index + 1 < points.size()
-            && sideOutside(path.currentPosition(), plot) == side && sideOutside(points.at(index + 1), plot) == side;
-        if (!hidden)
+        if (!leftOutOfPath(points, index, plot))
             path.lineTo(points.at(index));
     }
 }
@@ -145,8 +152,9 @@ qint64 exactKey(double value)
     return key;
 }
 
-// A step redraws the current curve where it moved by more than this, in the view's pixels: an
-// antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter second.
+// A step redraws the current curve where it moved by more than this, in the picture's own
+// pixels: an antialiased edge's shade off by a sixteenth at most, for the stroke's last quarter
+// second.
 constexpr double StepTolerance = 1.0 / 16;
 // The pixels of a column come from the part of the curve within the pen's half width, its
 // square cap and the antialiased edge of it; beyond this the rest of the curve adds the same
@@ -684,20 +692,18 @@ bool CurveScene::composeStep(const QImage &above)
     if (samples.size() != m_shownSamples.size() || m_pictureInk.isNull())
         return false;
     const QRectF plot = plotRect();
+    // The samples are in the view's pixels; the picture's are smaller by its ratio.
+    const double tolerance = StepTolerance / m_drawnGrid.ratio;
     const bool rising = std::adjacent_find(samples.cbegin(), samples.cend(), [](const QPointF &a, const QPointF &b) {
                             return b.x() <= a.x();
                         }) == samples.cend();
-    // A sample beyond a side of the plot with both its neighbours is left out of the path.
-    const auto leftOut = [&](const QVector<QPointF> &curve, int at) {
-        const int side = sideOutside(curve.at(at), plot);
-        return side != 0 && sideOutside(curve.at(at - 1), plot) == side && sideOutside(curve.at(at + 1), plot) == side;
-    };
+    // Rising samples are the path's points, and one the path leaves out now as then shows no move.
     const auto moved = [&](int at) {
         if (samples.at(at).x() != m_shownSamples.at(at).x())
             return true;
-        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= StepTolerance)
+        if (std::abs(samples.at(at).y() - m_shownSamples.at(at).y()) <= tolerance)
             return false;
-        return !(rising && at > 0 && at + 1 < samples.size() && leftOut(samples, at) && leftOut(m_shownSamples, at));
+        return !(rising && leftOutOfPath(samples, at, plot) && leftOutOfPath(m_shownSamples, at, plot));
     };
     const auto compose = [&](int first, int last) {
         composeColumns(above, samples.at(first).x() - ColumnMargin, samples.at(last).x() + ColumnMargin);

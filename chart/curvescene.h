@@ -57,8 +57,9 @@ public:
         QColor fill;
         QMap<int, QPointF> points;
         int currentPoint = NoPoint;
-        // A step of a stroke: until a redraw that is not one, the current curve may show within
-        // a sixteenth of a pixel of where it is, and only where it moved further is drawn anew.
+        // A step of a stroke: until a redraw that is not one, the current curve may show up to
+        // a sixteenth of one of the picture's pixels from where it is, and only where it moved
+        // further is drawn anew.
         bool step = false;
     };
 
@@ -188,7 +189,7 @@ private:
     // What the current curve and its fill could touch when the picture was composed.
     QRect m_pictureInk;
     // Whether the picture is the one a full redraw gives, and the current curve's samples as
-    // the picture shows them, each within a sixteenth of a pixel.
+    // the picture shows them, each within a sixteenth of one of the picture's pixels.
     bool m_pictureExact = false;
     QVector<QPointF> m_shownSamples;
     // The image's pixels composed since drawStep began, unless the whole picture was.

@@ -2,6 +2,7 @@
 #include "dialogprobes.h"
 #include "keyboard.h"
 #include "share/alldata.h"
+#include "share/scenename.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -48,6 +49,8 @@ private slots:
     void aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted_data();
     void aCharacterWithoutAGbkCodeIsRefusedUntilItIsDeleted();
     void everyCharacterTheDeviceSendsBackIsAccepted();
+    void theNameItStartsFromGoesBackAsItIs_data();
+    void theNameItStartsFromGoesBackAsItIs();
     void theEditTakesAtMostFourteenCharacters();
     void textsFollowTheLanguage_data();
     void textsFollowTheLanguage();
@@ -227,6 +230,52 @@ void tst_EnterDialog::everyCharacterTheDeviceSendsBackIsAccepted()
     QCOMPARE(refused, QString());
 }
 
+void tst_EnterDialog::theNameItStartsFromGoesBackAsItIs_data()
+{
+    QTest::addColumn<QByteArray>("field"); // a slot's name field as the device sends it
+    QTest::newRow("Latin and a lead byte") << QByteArray("AB\xCE") + QByteArray(11, '\0');
+    QTest::newRow("Chinese and a lead byte") << QByteArray("\xCE\xD2\xCE\xD2\xCE") + QByteArray(9, '\0');
+    QTest::newRow("fourteen bytes ending in a lead byte") << QByteArray("ABCDEFGHIJKLM\xCE");
+}
+
+// Half a GBK pair at the end of the field shows as U+FFFD, which the device cannot store as
+// typed: the slot's own name is confirmed as it is, while an edit that still cannot be stored
+// is refused until it is undone.
+void tst_EnterDialog::theNameItStartsFromGoesBackAsItIs()
+{
+    QFETCH(QByteArray, field);
+    const QString name = SceneName::decode(field);
+    QVERIFY(name.endsWith(QChar(QChar::ReplacementCharacter)));
+    EnterDialog dialog;
+    QSignalSpy names(&dialog, &EnterDialog::sigEnterName);
+    QStringList warnings;
+    QList<bool> confirmable;
+    const auto note = [&] {
+        warnings << warning(dialog)->text();
+        confirmable << button(dialog, 2)->isEnabled();
+    };
+    const int answer = execAnswered(dialog, [&] {
+        dialog.setName(name);
+        note();
+        QTest::keyClick(edit(dialog), Qt::Key_End);
+        QTest::keyClick(edit(dialog), Qt::Key_Backspace);
+        Keyboard::type(edit(dialog), QStringLiteral("ä"));
+        note();
+        QTest::mouseClick(button(dialog, 2), Qt::LeftButton);
+        for (int key = 0; edit(dialog)->text() != name && key < 2; ++key)
+            QTest::keyClick(edit(dialog), Qt::Key_Z, Qt::ControlModifier);
+        note();
+        QTest::mouseClick(button(dialog, 2), Qt::LeftButton);
+        if (dialog.isVisible())
+            QTest::mouseClick(button(dialog, 1), Qt::LeftButton);
+    });
+    QCOMPARE(answer, -1);
+    QCOMPARE(warnings, (QStringList{QString(), Unstorable, QString()}));
+    QCOMPARE(confirmable, (QList<bool>{true, false, true}));
+    QCOMPARE(names.count(), 1);
+    QCOMPARE(names.first().first().toString(), name);
+}
+
 void tst_EnterDialog::theEditTakesAtMostFourteenCharacters()
 {
     EnterDialog dialog;
@@ -256,7 +305,8 @@ void tst_EnterDialog::textsFollowTheLanguage()
     QFETCH(QStringList, texts);
     EnterDialog dialog;
     languageIndex = language;
-    dialog.setName(QStringLiteral("Bäß 1"));
+    dialog.setName(QString());
+    Keyboard::type(edit(dialog), QStringLiteral("Bäß 1"));
     QCOMPARE(warning(dialog)->text(), texts.at(4));
     dialog.setName(QStringLiteral("凤舞九天音乐工厂"));
     QCOMPARE((QStringList{dialog.windowTitle(), button(dialog, 1)->text(), button(dialog, 2)->text(),
@@ -278,13 +328,16 @@ void tst_EnterDialog::textsFollowTheLanguage()
 void tst_EnterDialog::everyWarningFitsItsLabel()
 {
     EnterDialog dialog;
+    QStringList shown;
     QStringList clipped;
     for (int language = 0; language < LanguageCount; ++language) {
         languageIndex = language;
         const int answer = execAnswered(dialog, [&] {
             for (const QString &name : {QStringLiteral("凤舞九天音乐工厂"), QStringLiteral("Bäß 1")}) {
-                dialog.setName(name);
+                dialog.setName(QString());
+                Keyboard::type(edit(dialog), name);
                 const QLabel *label = warning(dialog);
+                shown << label->text();
                 if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width())
                     clipped << label->text();
             }
@@ -292,6 +345,8 @@ void tst_EnterDialog::everyWarningFitsItsLabel()
         });
         QCOMPARE(answer, -1);
     }
+    QCOMPARE(shown.size(), 2 * LanguageCount);
+    QVERIFY(!shown.contains(QString()));
     QCOMPARE(clipped, QStringList());
 }
 

@@ -5,6 +5,7 @@
 #include "logcapture.h"
 #include "modalsteps.h"
 #include "share/alldata.h"
+#include "share/scenename.h"
 #include "testenvironment.h"
 
 #include <QApplication>
@@ -84,6 +85,8 @@ private slots:
     void aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing_data();
     void aRenameNotConfirmedKeepsTheDialogOpenAndSavesNothing();
     void aNameWithoutASelectedSlotWritesNothing();
+    void aNameEndingInHalfAGbkPairIsStoredUnchanged_data();
+    void aNameEndingInHalfAGbkPairIsStoredUnchanged();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes_data();
     void deleteAsksAndEmitsTheSlotPlus80OnlyOnYes();
     void clickingASlotMovesTheFrame();
@@ -452,6 +455,53 @@ void tst_SceneWindows::aNameWithoutASelectedSlotWritesNothing()
     dialog.onEnterName(QStringLiteral("Blues"));
     QCOMPARE(saves.count(), 0);
     QCOMPARE(sceneNames[0], QStringLiteral("Rock"));
+}
+
+void tst_SceneWindows::aNameEndingInHalfAGbkPairIsStoredUnchanged_data()
+{
+    QTest::addColumn<QString>("typed"); // after the name, then deleted again
+    QTest::newRow("unchanged") << QString();
+    QTest::newRow("a letter more") << QStringLiteral("1");
+    QTest::newRow("a character without a GBK code more") << QStringLiteral("ä");
+}
+
+// The field ends in the lead byte of a pair, shown as U+FFFD: the device cannot store the name
+// as typed, but stores its slot again under it unchanged, with no name sent.
+void tst_SceneWindows::aNameEndingInHalfAGbkPairIsStoredUnchanged()
+{
+    QFETCH(QString, typed);
+    const QString name = SceneName::decode(QByteArray("Rock\xCE") + QByteArray(9, '\0'));
+    QCOMPARE(name, QStringLiteral("Rock\uFFFD"));
+    setScenes({"Jazz", name}, 1);
+    SceneWindows dialog;
+    dialog.SetMode(1);
+    QSignalSpy saves(&dialog, &SceneWindows::sigSaveMode);
+    QList<bool> confirmable;
+    ModalSteps steps;
+    steps.then("SceneWindows", clickOn("pushButton_OK")).then("EnterDialog", [&](QWidget *rename) {
+        auto *edit = rename->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        auto *confirm = rename->findChild<QPushButton *>(QStringLiteral("pushButton_2"));
+        QTest::keyClick(edit, Qt::Key_End);
+        if (!typed.isEmpty()) {
+            Keyboard::type(edit, typed);
+            confirmable << confirm->isEnabled();
+            click(rename, "pushButton_2");
+            QTest::keyClick(edit, Qt::Key_Backspace);
+        }
+        confirmable << confirm->isEnabled();
+        click(rename, "pushButton_2");
+        if (rename->isVisible()) {
+            click(rename, "pushButton_1");
+            click(&dialog, "toolButton_Close");
+        }
+    });
+    QCOMPARE(dialog.exec(), -1);
+    QVERIFY(steps.allAnswered());
+    QCOMPARE(confirmable, typed.isEmpty() ? QList<bool>{true} : (QList<bool>{false, true}));
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(saves.first().at(0).toInt(), 1);
+    QCOMPARE(saves.first().at(1).toString(), QString());
+    QCOMPARE(sceneNames[1], name);
 }
 
 void tst_SceneWindows::deleteAsksAndEmitsTheSlotPlus80OnlyOnYes_data()
