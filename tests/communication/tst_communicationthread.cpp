@@ -170,6 +170,9 @@ private:
     std::unique_ptr<TakenOrder> queueWithOneAnswerLost();
     // Queues the steps of orderStep() by their labels; marks are numbered from 1.
     void queueSteps(const QStringList &steps);
+    // Opens the link, queues the frames and asks for the close; the link's reports until it has
+    // closed, none when it did not.
+    QList<int> closedWithQueued(const QList<QByteArray> &frames);
     // Runs the link tick by tick at the USB pace; returns the write tick at which each frame
     // the device holds arrived, 0 for those before.
     QVector<int> runAtUsbPace(int writeTicks);
@@ -715,6 +718,21 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued()
     QTRY_COMPARE(HidApiDouble::openDevices(), 0);
 }
 
+QList<int> tst_CommunicationThread::closedWithQueued(const QList<QByteArray> &frames)
+{
+    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
+    m_driver.openUsb();
+    for (const QByteArray &queued : frames)
+        m_driver.send(queued);
+    m_driver.call("CloseWhenSent");
+    if (!QTest::qWaitFor([] { return !CommunicationThread::isConnected && HidApiDouble::openDevices() == 0; }, 10000))
+        return {};
+    QList<int> reported;
+    for (const QList<QVariant> &code : codes)
+        reported << code.at(0).toInt();
+    return reported;
+}
+
 void tst_CommunicationThread::closingWritesAThousandFramesInItsTime()
 {
     // A thousand changes, none replacing another: the gain and the Q of every band, and levels.
@@ -727,16 +745,9 @@ void tst_CommunicationThread::closingWritesAThousandFramesInItsTime()
     }
     for (int channel = 0; changes.size() < 1000; ++channel)
         changes << level(channel, 100);
-    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
-    m_driver.openUsb();
-    for (const QByteArray &change : changes)
-        m_driver.send(change);
 
-    m_driver.call("CloseWhenSent");
-    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 10000);
+    QCOMPARE(closedWithQueued(changes), QList<int>{3});
     QCOMPARE(m_device->receivedFrames(), changes);
-    QCOMPARE(codes.count(), 1);
-    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
 }
 
 void tst_CommunicationThread::aLinkFailingWhileClosingClosesItWithoutAReport()
@@ -751,18 +762,10 @@ void tst_CommunicationThread::aLinkFailingWhileClosingClosesItWithoutAReport()
             HidApiDouble::setReadsFail(true);
         return QList<QByteArray>();
     });
-    QSignalSpy codes(m_driver.link(), &CommunicationThread::CommunicationCheckout);
-    m_driver.openUsb();
-    for (const QByteArray &change : changes)
-        m_driver.send(change);
 
-    m_driver.call("CloseWhenSent");
-    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 10000);
+    QCOMPARE(closedWithQueued(changes), QList<int>{3});
     // The read tick after the failure meets it; the write tick after that closes.
     QVERIFY2(m_device->receivedFrames().size() < 100, qPrintable(QString::number(m_device->receivedFrames().size())));
-    QCOMPARE(codes.count(), 1);
-    QCOMPARE(codes[0][0].toInt(), 3);
-    QTRY_COMPARE(HidApiDouble::openDevices(), 0);
     HidApiDouble::setReadsFail(false);
 }
 
