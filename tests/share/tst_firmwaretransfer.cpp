@@ -64,8 +64,8 @@ void tst_FirmwareTransfer::everyRequestedSliceGoesAfterItsLastRequestAndAtMostTh
     // What the window hands on, in order: ready, a request I.S, written, "quiet" (the device has
     // asked for nothing else for the quiet time) or the link re-sending a frame ("resent I.S",
     // "resent count"); and what the transfer does with each but the re-sends ("-" nothing,
-    // "wait" start the quiet timer). The device answers every slice frame with a request for
-    // the lowest slice it lacks; a slice that comes out of turn it keeps.
+    // "wait" start the quiet timer). The device keeps every slice it lacks and answers a slice
+    // frame with a request for the next slice it lacks.
     QTest::addColumn<QString>("messages");
     QTest::addColumn<QString>("steps");
     QTest::newRow("requests in order") << "ready 0.0 0.1 0.2 1.0 1.1 1.2 2.0 written"
@@ -78,15 +78,17 @@ void tst_FirmwareTransfer::everyRequestedSliceGoesAfterItsLastRequestAndAtMostTh
     // Slice 0.1 did not write, which the device finds once 0.2 has come.
     QTest::newRow("the slice before asked for back after the next one")
         << "ready 0.0 0.1 0.2 0.1 quiet 1.0 1.1 1.2 2.0 written" << "count 0.0 0.1 0.2 wait 0.1 1.0 1.1 1.2 end final";
-    // After 0.0 the device asks for 0.2, then 0.1; it answers slice 0.2 with a request for 0.1.
-    QTest::newRow("two requests out of order in one report") << "ready 0.0 0.2 0.1 0.1 1.0 1.1 1.2 2.0 written"
-                                                             << "count 0.0 0.2 0.1 wait 1.0 1.1 1.2 end final";
+    // After 0.0 the device asks for 0.2, then 0.1; it answers both slices with a request for 1.0.
+    QTest::newRow("two requests out of order in one report") << "ready 0.0 0.2 0.1 1.0 1.0 1.1 1.2 2.0 written"
+                                                             << "count 0.0 0.2 0.1 1.0 wait 1.1 1.2 end final";
     QTest::newRow("two requests out of order, 1 ms apart: the second before the answer to the first")
-        << "ready 0.0 0.2 0.1 0.1 1.0 1.1 1.2 2.0 written" << "count 0.0 0.2 0.1 wait 1.0 1.1 1.2 end final";
+        << "ready 0.0 0.2 0.1 1.0 1.0 1.1 1.2 2.0 written" << "count 0.0 0.2 0.1 1.0 wait 1.1 1.2 end final";
+    // Slice 0.1 goes while 1.0 is on its way, and the device answers both with a request for 1.1.
     QTest::newRow("two requests out of order, 4 ms apart: the second after the device moved on")
-        << "ready 0.0 0.2 0.1 1.0 0.1 1.1 1.2 2.0 written" << "count 0.0 0.2 0.1 1.0 wait 1.1 1.2 end final";
+        << "ready 0.0 0.2 1.0 0.1 1.1 1.1 1.2 2.0 written" << "count 0.0 0.2 1.0 0.1 1.1 wait 1.2 end final";
+    // At the end of the stream the device asks for the slice it still lacks.
     QTest::newRow("two requests out of order, 20 ms apart: the second after the end")
-        << "ready 0.0 0.2 0.1 1.0 1.1 1.2 2.0 0.1 written" << "count 0.0 0.2 0.1 1.0 1.1 1.2 end refused final";
+        << "ready 0.0 0.2 1.0 1.1 1.2 0.1 2.0 0.1 written" << "count 0.0 0.2 1.0 1.1 1.2 0.1 end refused final";
     QTest::newRow("every request twice in one report")
         << "ready 0.0 0.0 0.1 0.1 0.2 0.2 1.0 1.0 1.1 1.1 1.2 1.2 2.0 2.0 written"
         << "count 0.0 wait 0.1 wait 0.2 wait 1.0 wait 1.1 wait 1.2 wait end refused final";
@@ -127,7 +129,8 @@ void tst_FirmwareTransfer::everyRequestedSliceGoesAfterItsLastRequestAndAtMostTh
     QTest::newRow("nothing before ready") << "0.0 quiet written ready 0.0" << "- - - count 0.0";
     QTest::newRow("written before the end") << "ready written 0.0" << "count - 0.0";
     QTest::newRow("requests after the final acknowledgement")
-        << "ready 0.0 0.1 0.2 1.0 1.1 1.2 2.0 written 1.2 2.0" << "count 0.0 0.1 0.2 1.0 1.1 1.2 end final refused refused";
+        << "ready 0.0 0.1 0.2 1.0 1.1 1.2 2.0 written 1.2 2.0"
+        << "count 0.0 0.1 0.2 1.0 1.1 1.2 end final refused refused";
 }
 
 void tst_FirmwareTransfer::everyRequestedSliceGoesAfterItsLastRequestAndAtMostThreeTimes()
@@ -163,7 +166,8 @@ void tst_FirmwareTransfer::theCountFrameCarriesTheChunkCountHighByteFirst_data()
     QTest::addColumn<QByteArray>("frame");
     QTest::newRow("a 300-byte image, filled to 4 chunks") << 4 << QByteArray::fromHex("aaa804230200042d");
     QTest::newRow("a high byte") << 0x012C << QByteArray::fromHex("aaa8042302012c56");
-    QTest::newRow("the largest count") << FirmwareTransfer::MaxChunkCount - 2 << QByteArray::fromHex("aaa8042302fefe25");
+    QTest::newRow("the largest count") << FirmwareTransfer::MaxChunkCount - 2
+                                       << QByteArray::fromHex("aaa8042302fefe25");
 }
 
 void tst_FirmwareTransfer::theCountFrameCarriesTheChunkCountHighByteFirst()

@@ -219,7 +219,7 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
         m_chunkCount = byteAt(body, 2) * 256 + byteAt(body, 3);
         ++m_countFrames;
         m_requestsFirst = m_firstRequests;
-        return requestWanted();
+        return requestWanted(wanted(0));
     }
     if (form == 3 && body.size() >= 5)
         return onSlice(byteAt(body, 2) * 256 + byteAt(body, 3), byteAt(body, 4), body.mid(5));
@@ -234,20 +234,21 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
         m_silent = true;
         return {};
     }
-    bool taken = slice < SlicesPerChunk && index < m_chunkCount && !m_taken.contains(position);
+    const bool inImage = slice < SlicesPerChunk && index < m_chunkCount;
+    bool taken = inImage && !m_taken.contains(position);
     if (taken && position == m_refused && m_refusals != 0) {
         if (m_refusals > 0)
             --m_refusals;
         taken = false;
     }
-    if (taken) {
+    if (taken)
         m_taken.insert(position, data);
-        if (position == m_askedBack) {
-            m_askedBack = -1;
-            m_taken.remove(position - 1);
-        }
+    int next = wanted(inImage ? position : 0);
+    if (taken && position == m_askedBack) {
+        m_askedBack = -1;
+        m_taken.remove(position - 1);
+        next = position - 1;
     }
-    const int next = wanted();
     if (m_heldBack == next) {
         // The answer to the slice before is held; the link's re-send of that slice is answered.
         if (taken) {
@@ -260,20 +261,26 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
             m_device.answer({requestAt(next)}, m_heldMs);
         }
     }
-    return requestWanted();
+    return requestWanted(next);
 }
 
-int DeviceFirmware::wanted() const
+int DeviceFirmware::wanted(int from) const
 {
-    int position = 0;
-    for (auto taken = m_taken.keyBegin(); taken != m_taken.keyEnd() && *taken == position; ++taken)
-        ++position;
-    return position;
+    const int slices = m_chunkCount * SlicesPerChunk;
+    for (int position = from; position < slices; ++position) {
+        if (!m_taken.contains(position))
+            return position;
+    }
+    for (int position = 0; position < from; ++position) {
+        if (!m_taken.contains(position))
+            return position;
+    }
+    return slices;
 }
 
-QList<QByteArray> DeviceFirmware::requestWanted()
+QList<QByteArray> DeviceFirmware::requestWanted(int next)
 {
-    QList<QByteArray> requests = requestsOnce();
+    QList<QByteArray> requests = requestsOnce(next);
     if (!m_twice)
         return requests;
     if (m_twiceMs > 0) {
@@ -285,13 +292,12 @@ QList<QByteArray> DeviceFirmware::requestWanted()
     return requests;
 }
 
-QList<QByteArray> DeviceFirmware::requestsOnce()
+QList<QByteArray> DeviceFirmware::requestsOnce(int next)
 {
     if (!m_requestsFirst.isEmpty()) {
         const QPair<int, int> first = m_requestsFirst.takeFirst();
         return {request(first.first, first.second)};
     }
-    const int next = wanted();
     const QByteArray wantedRequest = requestAt(next);
     if (next == m_repeated) {
         m_repeated = -1;

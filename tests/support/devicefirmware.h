@@ -13,9 +13,10 @@ class DeviceSimulator;
 // The device's side of a firmware upgrade, answering command 0x23 on a simulator: the start
 // with ready, the count with the first request, the end with written, the final
 // acknowledgement with nothing. It writes every slice it lacks where it belongs (slices 0, 1, 2
-// of chunks 0 to N - 1) and answers every slice frame with a request for the lowest slice it
-// lacks, chunk N when it has them all. Then the device restarts into the image, which brings
-// its version: USB opens fail until finishRestart(). A start begins a new image.
+// of chunks 0 to N - 1) and answers every slice frame with a request for the first slice it
+// lacks from that one on, else for the first it lacks, chunk N when it has them all. Then the
+// device restarts into the image, which brings its version: USB opens fail until
+// finishRestart(). A start begins a new image.
 // Positions count slices over the image: chunk x 3 + slice.
 class DeviceFirmware
 {
@@ -77,12 +78,13 @@ public:
 private:
     QList<QByteArray> onFrame(const QByteArray &frame);
     QList<QByteArray> onSlice(int index, int slice, const QByteArray &data);
-    // The lowest position it lacks.
-    int wanted() const;
+    // The first position it lacks from `from` on, else the first it lacks; the slice count when
+    // it lacks none.
+    int wanted(int from) const;
     QByteArray assembled() const;
-    // The request for the slice it wants, with what its faults add.
-    QList<QByteArray> requestWanted();
-    QList<QByteArray> requestsOnce();
+    // The request for the slice it wants next, with what its faults add.
+    QList<QByteArray> requestWanted(int next);
+    QList<QByteArray> requestsOnce(int next);
 
     DeviceSimulator &m_device;
     mutable QMutex m_lock;

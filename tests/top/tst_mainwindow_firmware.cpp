@@ -581,7 +581,8 @@ void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTh
     MainWindowProbe &probe = w.probe();
     firmware.setRefused(70, -1);
     chooseAndUpdate(w.dialogs(), imageFile(sixKilobyteImage()));
-    // Refused once, the device asks for nothing more: the wait's stall periods pass at once.
+    // Once a request past the cap is refused the device asks for nothing more: the wait's stall
+    // periods pass at once.
     w.dialogs().setAnswer("WaitDialog", [&w](QDialog *wait) {
         QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep not served: 23 1")).count(), 1);
         for (int period = 0; period < 12 && wait->isVisible(); ++period)
@@ -596,7 +597,8 @@ void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTh
 
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().text, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(messages.first().text,
+             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
     const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
     QCOMPARE(sends.value(qMakePair(23, 1)), FirmwareTransfer::MaxSends);
     QCOMPARE(firmware.slices().size(), 70 + FirmwareTransfer::MaxSends);
