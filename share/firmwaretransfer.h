@@ -16,8 +16,9 @@
 // has asked for nothing else for QuietMs: a device that could not take it waits for it, while
 // a repeated or stale request is followed at once by the device's next one, which drops the
 // wait. No slice goes more than MaxSends times, the link's own re-sends included; a request
-// past that is refused, and a device that then stops asking ends in the wait's stall. The
-// count, the end frame and the final acknowledgement go once each.
+// past that is refused and changes nothing else, and a device that then stops asking ends in
+// the wait's stall. The count, the end frame (for the first request past the last chunk) and
+// the final acknowledgement go once each; requests after the end are refused.
 class FirmwareTransfer
 {
 public:
