@@ -119,6 +119,9 @@ MainWindow::MainWindow(QWidget *parent)
     progressTimer = newIdleTimer(&MainWindow::timeProgress);
     heartbeatTimer = newIdleTimer(&MainWindow::timeHeart);
     rebootTimer = newIdleTimer(&MainWindow::timeReboot);
+    firmwareQuietTimer = newIdleTimer(&MainWindow::firmwareQuiet);
+    firmwareQuietTimer->setSingleShot(true);
+    firmwareQuietTimer->setInterval(FirmwareTransfer::QuietMs);
 
     connect(ui->verticalSlider_Vol, &CS_Slider::sigPressValue, this, &MainWindow::onMousePressValue);
     connect(ui->verticalSlider_Vol, &CS_Slider::sigReleaseValue, this, &MainWindow::onMouseReleaseValue);

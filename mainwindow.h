@@ -365,6 +365,8 @@ private:
     // A status frame of the transfer: its step, then the two status bytes.
     void sendFirmwareStatus(int replyId, int status);
     void carryOutFirmwareStep(const FirmwareTransfer::Step &step);
+    // The device has asked for nothing else for FirmwareTransfer::QuietMs.
+    void firmwareQuiet();
     static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
 
@@ -464,6 +466,8 @@ private:
     SceneTransfer sceneTransfer;
     // The device's 0x23 messages count only while it runs.
     FirmwareTransfer firmwareTransfer;
+    // Single shot, restarted by every request for a slice already sent.
+    QTimer *firmwareQuietTimer = nullptr;
     QTimer *resetReloadTimer = nullptr;
 };
 

@@ -19,8 +19,6 @@ namespace {
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
 constexpr int ChunkSize = FirmwareImage::ChunkSize;
-// The count travels as two bytes, and a byte of 255 is left out of the frame.
-constexpr int MaxChunkCount = 255 * 256;
 constexpr int EndFrameWaitMs = 200;
 constexpr int RebootTickMs = 1000;
 constexpr int MaxRebootDots = 6;
@@ -58,7 +56,7 @@ void MainWindow::onUpdata()
 void MainWindow::onUpDate_Start()
 {
     const int chunkCount = firmwareChunks.size();
-    if (chunkCount == 0 || chunkCount != firmwareSize / ChunkSize || chunkCount >= MaxChunkCount) {
+    if (chunkCount == 0 || chunkCount != firmwareSize / ChunkSize || chunkCount >= FirmwareTransfer::MaxChunkCount) {
         DEBUG_POS << "MainWindow::onUpDate_Start Error:" << chunkCount << firmwareSize;
         // The dialog has just sped the link up for a transfer that does not come.
         emit sigsetTime(10, 100);
@@ -94,24 +92,28 @@ void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &bu
     } else if (decoded.followUp == DecodedReply::FirmwareWritten) {
         step = firmwareTransfer.written();
     }
-    // A repeated request, or the answer to a slice the link sent twice.
-    if (step.action == FirmwareTransfer::Step::Echo)
-        DEBUG_POS << "MainWindow::CommunicationData echo:" << buf.toHex(' ');
     carryOutFirmwareStep(step);
+}
+
+void MainWindow::firmwareQuiet()
+{
+    carryOutFirmwareStep(firmwareTransfer.quiet());
 }
 
 void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
 {
     switch (step.action) {
     case FirmwareTransfer::Step::Ignore:
-    case FirmwareTransfer::Step::Echo:
         break;
-    case FirmwareTransfer::Step::SendCount: {
-        // A mark before the frame: its answer comes after the link has reached it.
-        const int mark = queueMark();
-        SenderUpData(Reply::Firmware, Command::Firmware, FirmwareStep::Count, firmwareSize / 32768,
-                     (firmwareSize / ChunkSize) % 256);
-        firmwareTransfer.queuedAfter(mark);
+    case FirmwareTransfer::Step::Refuse:
+        DEBUG_POS << "MainWindow::carryOutFirmwareStep not served:" << step.index << step.slice;
+        break;
+    case FirmwareTransfer::Step::AwaitQuiet:
+        firmwareQuietTimer->start();
+        break;
+    case FirmwareTransfer::Step::SendCount:
+        emit CommunicationWrite(AllData::replyKey(Reply::Firmware),
+                                FirmwareTransfer::countFrame(firmwareTransfer.chunkCount()));
         // The wait dialog runs until the transfer ends.
         waitDialog->setText(textOf(&FirmwareTexts::writing));
         waitDialog->exec();
@@ -119,14 +121,10 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         if (firmwareTransfer.isRunning())
             deviceStoppedAnswering();
         break;
-    }
-    case FirmwareTransfer::Step::SendSlice: {
-        const int mark = queueMark();
+    case FirmwareTransfer::Step::SendSlice:
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
-        firmwareTransfer.queuedAfter(mark);
         emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
         break;
-    }
     case FirmwareTransfer::Step::SendEnd:
         // A chunk past the last one means that the device has the whole image.
         DEBUG_POS << "发送结束" << step.index;

@@ -104,7 +104,6 @@ int MainWindow::queueMark()
 void MainWindow::onMarkWritten(int mark)
 {
     markWritten = qMax(markWritten, mark);
-    firmwareTransfer.markReached(mark);
 }
 
 void MainWindow::SenderUpData(int RID, int SID, int num1, int num2, int num3)

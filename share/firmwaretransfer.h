@@ -6,27 +6,38 @@
 #include <QList>
 
 // The PC's side of a firmware upgrade, which the device drives: after the start and the chunk
-// count it asks for every slice of the image in turn, then confirms the end. It takes the
-// device's messages and says what comes next; whoever holds it sends the frames, shows the
-// progress and ends the upgrade.
+// count it asks for every slice of the image, then confirms the end. It takes the device's
+// messages and says what comes next; whoever holds it sends the frames, runs its one quiet
+// timer, shows the progress and ends the upgrade.
 //
-// Each frame the link has taken earns one request: for the slice after it, for the same slice again
-// when the device could not take it, or for the slice it still wants when a slice came out of
-// turn. A request that no written frame owes (a repeat, or one more in the same report), one
-// for a slice the device has already moved past, and one whose slice went out again after the
-// frame it answers are echoes: they are ignored, so a second stream of slices never starts.
-// The count, the end frame and the final acknowledgement go once.
+// Every request is answered with its slice, yet the wire cannot tell a request repeated or
+// overtaken from one asked again, and that must neither lose a slice nor multiply the frames.
+// So a slice not sent yet goes at once. A slice already sent goes again only once the device
+// has asked for nothing else for QuietMs: a device that could not take it waits for it, while
+// a repeated or stale request is followed at once by the device's next one, which drops the
+// wait. No slice goes more than MaxSends times, the link's own re-sends included; a request
+// past that is refused and changes nothing else, and a device that then stops asking ends in
+// the wait's stall. The count, the end frame (for the first request past the last chunk) and
+// the final acknowledgement go once each; requests after the end are refused.
 class FirmwareTransfer
 {
 public:
+    // Well above the few ms the device takes to answer at the transfer's 1 ms link pace.
+    static constexpr int QuietMs = 50;
+    static constexpr int MaxSends = 3;
+    // The count is a word, and a word with a high byte of 255 carries no value.
+    static constexpr int MaxChunkCount = 255 * 256;
+
     struct Step
     {
         enum Action {
             // Nothing to do: a message this stage does not wait for.
             Ignore,
-            // A request its frames do not owe, for a slice already sent: worth a log line.
-            Echo,
-            // The device is ready: send the chunk count.
+            // A request that is not served, after the end or past MaxSends: worth a log line.
+            Refuse,
+            // (Re)start the quiet timer; when it runs out, quiet() says what goes.
+            AwaitQuiet,
+            // The device is ready: send the count frame.
             SendCount,
             // Send slice `slice` of chunk `index`.
             SendSlice,
@@ -49,17 +60,16 @@ public:
 
     Step ready();
     Step request(int index, int slice);
+    // The quiet timer ran out: the slice that waited for it goes again, if one still waits.
+    Step quiet();
     Step written();
-    // The count or slice frame of the step just carried out was queued right behind the link's
-    // mark `mark`. Once the link has reached that mark the frame is the next it writes, so the
-    // device may answer it from then on; nothing it said before answers it.
-    void queuedAfter(int mark);
-    void markReached(int mark);
-    // The link sent a frame of the transfer again: the device answers that one too.
+    // The link sent a frame of the transfer again: a slice's re-send counts as one of its sends.
     void frameResent(const QByteArray &frame);
 
     int chunkCount() const { return m_chunkCount; }
 
+    // The count frame: the chunk count, high byte first.
+    static QByteArray countFrame(int chunkCount);
     // The slice frame: chunk index and slice number, then that slice of the chunk (50, 50 or
     // 28 bytes), or no data for a slice number past the last or a chunk the image lacks.
     static QByteArray sliceFrame(const QList<QByteArray> &chunks, int index, int slice);
@@ -69,30 +79,17 @@ public:
 private:
     enum class Stage { Idle, Started, Slices, Ending, Finished };
 
-    struct Frame
-    {
-        int position = 0;
-        int serial = 0;
-        // The link's mark before it; 0 until it is queued.
-        int mark = 0;
-    };
+    static constexpr int NoSlice = -1;
 
-    // Count, slices and end as one sequence: the count before slice 0 of chunk 0.
     static int position(int index, int slice);
-    static int positionBefore(int index, int slice);
-    void sent(int position);
-    // The written frame a request for this slice answers, taken; serial 0 when it answers none.
-    Frame takeAnswered(int index, int slice, bool &movedOn);
+    static Step stepAt(Step::Action action, int position);
+    Step send(int position);
 
     Stage m_stage = Stage::Idle;
     int m_chunkCount = 0;
-    int m_serial = 0;
-    // The device has every slice before this one: it asked for it in answer to the one before.
-    int m_confirmed = 0;
-    QList<Frame> m_onTheWay;
-    // Taken by the link and not yet answered, oldest first.
-    QList<Frame> m_owed;
-    QHash<int, int> m_lastSent;
+    // Frames of each slice that went, by position.
+    QHash<int, int> m_sends;
+    int m_waiting = NoSlice;
 };
 
 #endif // FIRMWARETRANSFER_H

@@ -15,6 +15,11 @@ int byteAt(const QByteArray &bytes, int at)
     return at < bytes.size() ? quint8(bytes.at(at)) : -1;
 }
 
+QByteArray requestAt(int position)
+{
+    return DeviceFirmware::request(position / SlicesPerChunk, position % SlicesPerChunk);
+}
+
 } // namespace
 
 const QByteArray DeviceFirmware::Ready = QByteArray::fromHex("23010002");
@@ -51,10 +56,11 @@ void DeviceFirmware::setRepeated(int position, int ms)
     m_repeatMs = ms;
 }
 
-void DeviceFirmware::setAskedEarly(int position)
+void DeviceFirmware::setAskedEarly(int position, int ms)
 {
     QMutexLocker locker(&m_lock);
     m_askedEarly = position;
+    m_earlyMs = ms;
 }
 
 void DeviceFirmware::setHeldBack(int position, int ms)
@@ -65,16 +71,24 @@ void DeviceFirmware::setHeldBack(int position, int ms)
     m_holding = false;
 }
 
-void DeviceFirmware::setRefusedOnce(int position)
+void DeviceFirmware::setRefused(int position, int times)
 {
     QMutexLocker locker(&m_lock);
     m_refused = position;
+    m_refusals = times;
 }
 
-void DeviceFirmware::setEachRequestTwice(bool twice)
+void DeviceFirmware::setAskedBack(int position)
 {
     QMutexLocker locker(&m_lock);
-    m_twice = twice;
+    m_askedBack = position;
+}
+
+void DeviceFirmware::setEachRequestTwice(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_twice = true;
+    m_twiceMs = ms;
 }
 
 void DeviceFirmware::setOnFinal(std::function<void()> onFinal)
@@ -92,13 +106,28 @@ int DeviceFirmware::chunkCount() const
 QByteArray DeviceFirmware::image() const
 {
     QMutexLocker locker(&m_lock);
-    return m_image;
+    return assembled();
+}
+
+QByteArray DeviceFirmware::assembled() const
+{
+    QByteArray image;
+    int position = 0;
+    for (auto slice = m_taken.cbegin(); slice != m_taken.cend() && slice.key() == position; ++slice, ++position)
+        image += slice.value();
+    return image;
 }
 
 QList<QPair<QPair<int, int>, QByteArray>> DeviceFirmware::slices() const
 {
     QMutexLocker locker(&m_lock);
     return m_slices;
+}
+
+int DeviceFirmware::countFrames() const
+{
+    QMutexLocker locker(&m_lock);
+    return m_countFrames;
 }
 
 int DeviceFirmware::endFrames() const
@@ -163,8 +192,9 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     const int form = byteAt(body, 1);
     if (form == 1 && byteAt(body, 2) == 0x00 && byteAt(body, 3) == 0x01) {
         m_chunkCount = -1;
-        m_image.clear();
+        m_taken.clear();
         m_slices.clear();
+        m_countFrames = 0;
         m_endFrames = 0;
         m_finalFrames = 0;
         return {Ready};
@@ -177,7 +207,7 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
         ++m_finalFrames;
         // It restarts into the image it took, whose version it finds where the upgrade dialog does.
         QByteArray version;
-        if (FirmwareImage::targetVersion(m_image, version))
+        if (FirmwareImage::targetVersion(assembled(), version))
             m_device.setFirmwareVersion(version);
         m_restarting = true;
         HidApiDouble::setOpenSucceeds(false);
@@ -187,9 +217,9 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     }
     if (form == 2 && body.size() >= 4) {
         m_chunkCount = byteAt(body, 2) * 256 + byteAt(body, 3);
-        m_wanted = 0;
+        ++m_countFrames;
         m_requestsFirst = m_firstRequests;
-        return requestWanted();
+        return requestWanted(wanted(0));
     }
     if (form == 3 && body.size() >= 5)
         return onSlice(byteAt(body, 2) * 256 + byteAt(body, 3), byteAt(body, 4), body.mid(5));
@@ -204,16 +234,22 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
         m_silent = true;
         return {};
     }
-    bool taken = position == m_wanted && slice < SlicesPerChunk && index < m_chunkCount;
-    if (taken && position == m_refused) {
-        m_refused = -1;
+    const bool inImage = slice < SlicesPerChunk && index < m_chunkCount;
+    bool taken = inImage && !m_taken.contains(position);
+    if (taken && position == m_refused && m_refusals != 0) {
+        if (m_refusals > 0)
+            --m_refusals;
         taken = false;
     }
-    if (taken) {
-        m_image += data;
-        ++m_wanted;
+    if (taken)
+        m_taken.insert(position, data);
+    int next = wanted(inImage ? position : 0);
+    if (taken && position == m_askedBack) {
+        m_askedBack = -1;
+        m_taken.remove(position - 1);
+        next = position - 1;
     }
-    if (m_heldBack == m_wanted) {
+    if (m_heldBack == next) {
         // The answer to the slice before is held; the link's re-send of that slice is answered.
         if (taken) {
             m_holding = true;
@@ -222,36 +258,57 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
         if (m_holding) {
             m_holding = false;
             m_heldBack = -1;
-            m_device.answer({request(m_wanted / SlicesPerChunk, m_wanted % SlicesPerChunk)}, m_heldMs);
+            m_device.answer({requestAt(next)}, m_heldMs);
         }
     }
-    return requestWanted();
+    return requestWanted(next);
 }
 
-QList<QByteArray> DeviceFirmware::requestWanted()
+int DeviceFirmware::wanted(int from) const
 {
-    QList<QByteArray> requests = requestsOnce();
-    if (m_twice) {
-        for (int at = requests.size() - 1; at >= 0; --at)
-            requests.insert(at, requests.at(at));
+    const int slices = m_chunkCount * SlicesPerChunk;
+    for (int position = from; position < slices; ++position) {
+        if (!m_taken.contains(position))
+            return position;
     }
+    for (int position = 0; position < from; ++position) {
+        if (!m_taken.contains(position))
+            return position;
+    }
+    return slices;
+}
+
+QList<QByteArray> DeviceFirmware::requestWanted(int next)
+{
+    QList<QByteArray> requests = requestsOnce(next);
+    if (!m_twice)
+        return requests;
+    if (m_twiceMs > 0) {
+        m_device.answer(requests, m_twiceMs);
+        return requests;
+    }
+    for (int at = requests.size() - 1; at >= 0; --at)
+        requests.insert(at, requests.at(at));
     return requests;
 }
 
-QList<QByteArray> DeviceFirmware::requestsOnce()
+QList<QByteArray> DeviceFirmware::requestsOnce(int next)
 {
     if (!m_requestsFirst.isEmpty()) {
         const QPair<int, int> first = m_requestsFirst.takeFirst();
         return {request(first.first, first.second)};
     }
-    const QByteArray wanted = request(m_wanted / SlicesPerChunk, m_wanted % SlicesPerChunk);
-    if (m_wanted == m_repeated) {
+    const QByteArray wantedRequest = requestAt(next);
+    if (next == m_repeated) {
         m_repeated = -1;
-        m_device.answer({wanted}, m_repeatMs);
+        m_device.answer({wantedRequest}, m_repeatMs);
     }
-    if (m_wanted + 1 == m_askedEarly) {
+    if (next + 1 == m_askedEarly) {
         m_askedEarly = -1;
-        return {request((m_wanted + 1) / SlicesPerChunk, (m_wanted + 1) % SlicesPerChunk), wanted};
+        if (m_earlyMs == 0)
+            return {requestAt(next + 1), wantedRequest};
+        m_device.answer({wantedRequest}, m_earlyMs);
+        return {requestAt(next + 1)};
     }
-    return {wanted};
+    return {wantedRequest};
 }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QPair>
 #include <functional>
@@ -11,9 +12,9 @@ class DeviceSimulator;
 
 // The device's side of a firmware upgrade, answering command 0x23 on a simulator: the start
 // with ready, the count with the first request, the end with written, the final
-// acknowledgement with nothing. It takes slices in order (slices 0, 1, 2 of chunks 0 to N - 1)
-// and answers every slice frame with a request for the slice it wants next: the one after it
-// when it took it, the one it still wants otherwise, chunk N when it has them all. Then the
+// acknowledgement with nothing. It writes every slice it lacks where it belongs (slices 0, 1, 2
+// of chunks 0 to N - 1) and answers every slice frame with a request for the first slice it
+// lacks from that one on, else for the first it lacks, chunk N when it has them all. Then the
 // device restarts into the image, which brings its version: USB opens fail until
 // finishRestart(). A start begins a new image.
 // Positions count slices over the image: chunk x 3 + slice.
@@ -36,25 +37,32 @@ public:
     void setFirstRequest(int index, int slice);
     // Its request for `position` goes again `ms` later.
     void setRepeated(int position, int ms);
-    // It asks for `position` early: right before it asks for the slice before it.
-    void setAskedEarly(int position);
+    // It asks for `position` early, before the slice before it: in one answer, or with the
+    // request for the slice before `ms` later in a report of its own.
+    void setAskedEarly(int position, int ms = 0);
     // It holds back its request for `position` until the link sends the slice before it again,
     // answers that at once and sends the held request `ms` later.
     void setHeldBack(int position, int ms);
-    // It cannot take the slice at `position` the first time it comes and asks for it again at once.
-    void setRefusedOnce(int position);
-    // Every request it sends goes twice, in the same report when the replies are packed.
-    void setEachRequestTwice(bool twice);
+    // It cannot take the slice at `position` the first `times` times it comes (-1: ever) and
+    // asks for it again at once.
+    void setRefused(int position, int times = 1);
+    // Once it has taken the slice at `position`, it finds the one before unwritten and asks for
+    // that again.
+    void setAskedBack(int position);
+    // Every request it sends goes twice: the copy in the same answer (in the same report when
+    // the replies are packed), or `ms` later in a report of its own.
+    void setEachRequestTwice(int ms = 0);
     // Runs on the link thread, inside the write of the final acknowledgement.
     void setOnFinal(std::function<void()> onFinal);
 
     // The chunk count the window announced; -1 before the count frame.
     int chunkCount() const;
-    // The slices it took, one after the other.
+    // The slices it took, each in its place, up to the first it lacks.
     QByteArray image() const;
     // Every slice frame's chunk, slice and data bytes, in order.
     QList<QPair<QPair<int, int>, QByteArray>> slices() const;
-    // End frames and final acknowledgements received.
+    // Count frames, end frames and final acknowledgements received.
+    int countFrames() const;
     int endFrames() const;
     int finalFrames() const;
     bool restarting() const;
@@ -70,9 +78,13 @@ public:
 private:
     QList<QByteArray> onFrame(const QByteArray &frame);
     QList<QByteArray> onSlice(int index, int slice, const QByteArray &data);
-    // The request for the slice it wants, with what its faults add.
-    QList<QByteArray> requestWanted();
-    QList<QByteArray> requestsOnce();
+    // The first position it lacks from `from` on, else the first it lacks; the slice count when
+    // it lacks none.
+    int wanted(int from) const;
+    QByteArray assembled() const;
+    // The request for the slice it wants next, with what its faults add.
+    QList<QByteArray> requestWanted(int next);
+    QList<QByteArray> requestsOnce(int next);
 
     DeviceSimulator &m_device;
     mutable QMutex m_lock;
@@ -83,16 +95,21 @@ private:
     int m_repeated = -1;
     int m_repeatMs = 0;
     int m_askedEarly = -1;
+    int m_earlyMs = 0;
     int m_heldBack = -1;
     int m_heldMs = 0;
     bool m_holding = false;
     int m_refused = -1;
+    int m_refusals = 0;
+    int m_askedBack = -1;
     bool m_twice = false;
+    int m_twiceMs = 0;
     std::function<void()> m_onFinal;
     int m_chunkCount = -1;
-    int m_wanted = 0;
-    QByteArray m_image;
+    // The slices it took, by position.
+    QMap<int, QByteArray> m_taken;
     QList<QPair<QPair<int, int>, QByteArray>> m_slices;
+    int m_countFrames = 0;
     int m_endFrames = 0;
     int m_finalFrames = 0;
     bool m_restarting = false;

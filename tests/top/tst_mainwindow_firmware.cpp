@@ -10,6 +10,7 @@
 #include "hidapidouble.h"
 #include "communication/usbdevicewatcher.h"
 #include "share/alldata.h"
+#include "share/firmwaretransfer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,7 +21,6 @@
 #include <QPushButton>
 #include <QThread>
 #include <memory>
-#include <numeric>
 
 using communication::CommunicationThread;
 
@@ -102,6 +102,24 @@ QStringList upgradeEvents(const QByteArray &whole)
     return expected;
 }
 
+// 6 KB: the stream is still running when a late request comes.
+QByteArray sixKilobyteImage()
+{
+    QByteArray image = DeviceFirmware::modelImage();
+    for (int at = image.size(); at < 6000; ++at)
+        image.append(char(at * 13));
+    return image;
+}
+
+// How often each slice frame reached the device, by chunk and slice.
+QMap<QPair<int, int>, int> slicesSent(const DeviceFirmware &firmware)
+{
+    QMap<QPair<int, int>, int> sends;
+    for (const auto &slice : firmware.slices())
+        ++sends[slice.first];
+    return sends;
+}
+
 QString labelText(QWidget *dialog, const char *name)
 {
     return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
@@ -128,8 +146,9 @@ private slots:
     void theModeButtonFlashesThreeTimesThenStops();
     void aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart();
     void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
-    void aSliceAskedForTwiceStartsNoSecondStream_data();
-    void aSliceAskedForTwiceStartsNoSecondStream();
+    void everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes_data();
+    void everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes();
+    void aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTheFailureMessage();
     void aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage();
     void aDeviceLeavingOnceTheFinalIsWrittenLeavesTheSuccessMessageAlone();
 
@@ -472,48 +491,57 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
 }
 
-void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream_data()
+void tst_MainWindowFirmware::everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes_data()
 {
-    // How the device asks for a slice twice, in an image of 144 slices; its replies share reports.
+    // How the device asks, in an image of 144 slices (positions 0 to 143); its replies share
+    // reports. `frames`: the slice frames it gets, where no request of it can be stale; -1 where
+    // that depends on how soon its next request follows a stale one.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("position");
-    QTest::addColumn<int>("slicesSentTwice");
-    QTest::addColumn<bool>("echoes");
-    QTest::newRow("a request repeated 30 ms later") << "repeated" << 7 << 0 << true;
-    // The slice asked for early is refused, and the device asks again for the one it wants; that
-    // has gone since.
-    QTest::newRow("after slice 3.0, 3.2 and 3.1 in one report") << "early" << 11 << 1 << true;
-    // The link sends the slice before it again, and the device answers both.
-    QTest::newRow("a request held back past the link's re-send") << "held" << 7 << 1 << true;
-    QTest::newRow("a slice in the middle asked for again at once") << "refused" << 70 << 1 << false;
-    QTest::newRow("the last slice asked for again at once") << "refused" << 143 << 1 << false;
-    QTest::newRow("every request sent twice") << "twice" << 0 << 0 << true;
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("frames");
+    QTest::newRow("requests in order") << "none" << 0 << 0 << 144;
+    QTest::newRow("a re-ask at once in the middle") << "refused" << 70 << 0 << 145;
+    QTest::newRow("a re-ask at once at the last slice") << "refused" << 143 << 0 << 145;
+    QTest::newRow("the slice before asked for back after the next one") << "back" << 71 << 0 << 145;
+    // Slice 3.2 before slice 3.1.
+    QTest::newRow("two requests out of order in one report") << "early" << 11 << 0 << -1;
+    QTest::newRow("two requests out of order, 1 ms apart") << "early" << 11 << 1 << -1;
+    QTest::newRow("two requests out of order, 4 ms apart") << "early" << 11 << 4 << -1;
+    QTest::newRow("two requests out of order, 20 ms apart") << "early" << 11 << 20 << -1;
+    QTest::newRow("every request twice in one report") << "twice" << 0 << 0 << -1;
+    QTest::newRow("every request twice, 1 ms apart") << "twice" << 0 << 1 << -1;
+    QTest::newRow("every request twice, 4 ms apart") << "twice" << 0 << 4 << -1;
+    QTest::newRow("every request twice, 8 ms apart") << "twice" << 0 << 8 << -1;
+    QTest::newRow("every request twice, 20 ms apart") << "twice" << 0 << 20 << -1;
+    QTest::newRow("a request repeated 30 ms later") << "repeated" << 7 << 30 << -1;
+    // The link sends the slice before again, and the device answers both frames.
+    QTest::newRow("the link re-sending a slice whose answer was late") << "held" << 7 << 30 << -1;
 }
 
-void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
+void tst_MainWindowFirmware::everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes()
 {
     QFETCH(QString, fault);
     QFETCH(int, position);
-    QFETCH(int, slicesSentTwice);
-    QFETCH(bool, echoes);
+    QFETCH(int, ms);
+    QFETCH(int, frames);
     LoadedWindow w;
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
-    if (fault == QLatin1String("repeated"))
-        firmware.setRepeated(position, 30);
+    if (fault == QLatin1String("refused"))
+        firmware.setRefused(position);
+    else if (fault == QLatin1String("back"))
+        firmware.setAskedBack(position);
     else if (fault == QLatin1String("early"))
-        firmware.setAskedEarly(position);
+        firmware.setAskedEarly(position, ms);
+    else if (fault == QLatin1String("twice"))
+        firmware.setEachRequestTwice(ms);
+    else if (fault == QLatin1String("repeated"))
+        firmware.setRepeated(position, ms);
     else if (fault == QLatin1String("held"))
-        firmware.setHeldBack(position, 30);
-    else if (fault == QLatin1String("refused"))
-        firmware.setRefusedOnce(position);
-    else
-        firmware.setEachRequestTwice(true);
-    // 6 KB: the stream is still running when the repeat comes.
-    QByteArray image = DeviceFirmware::modelImage();
-    for (int at = image.size(); at < 6000; ++at)
-        image.append(char(at * 13));
+        firmware.setHeldBack(position, ms);
+    const QByteArray image = sixKilobyteImage();
     chooseAndUpdate(w.dialogs(), imageFile(image));
     int finalsAtTheMessage = -1;
     QString text;
@@ -531,26 +559,54 @@ void tst_MainWindowFirmware::aSliceAskedForTwiceStartsNoSecondStream()
     QVERIFY2(text.startsWith(Succeeded), qPrintable(text));
     // The device had the final acknowledgement before the window said so.
     QCOMPARE(finalsAtTheMessage, 1);
-    const QByteArray whole = DeviceFirmware::filled(image);
-    QCOMPARE(firmware.image(), whole);
-    // The slices the device received are the image's, each once but one at the most; one
-    // asked for early came out of turn.
-    QMap<QPair<int, int>, QByteArray> received;
-    int twice = 0;
-    for (const auto &slice : firmware.slices()) {
-        if (received.contains(slice.first))
-            ++twice;
-        else
-            received.insert(slice.first, slice.second);
-    }
-    QCOMPARE(twice, slicesSentTwice);
-    QCOMPARE(received.size(), whole.size() / ChunkSize * 3);
-    QCOMPARE(std::accumulate(received.cbegin(), received.cend(), QByteArray()), whole);
+    QCOMPARE(firmware.image(), DeviceFirmware::filled(image));
+    const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
+    QCOMPARE(sends.size(), 144);
+    for (auto slice = sends.cbegin(); slice != sends.cend(); ++slice)
+        QVERIFY2(slice.value() <= FirmwareTransfer::MaxSends, qPrintable(QString::number(slice.value())));
+    if (frames >= 0)
+        QCOMPARE(firmware.slices().size(), frames);
+    QCOMPARE(firmware.countFrames(), 1);
     QCOMPARE(firmware.endFrames(), 1);
     QCOMPARE(firmware.finalFrames(), 1);
-    QCOMPARE(!w.log().linesWith(QStringLiteral("MainWindow::CommunicationData echo:")).isEmpty(), echoes);
     QCOMPARE(w.dialogs().messages().size(), 1);
     QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
+}
+
+void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTheFailureMessage()
+{
+    LoadedWindow w;
+    DeviceFirmware firmware(w.device());
+    QVERIFY(w.start());
+    MainWindowProbe &probe = w.probe();
+    firmware.setRefused(70, -1);
+    chooseAndUpdate(w.dialogs(), imageFile(sixKilobyteImage()));
+    // Once a request past the cap is refused the device asks for nothing more: the wait's stall
+    // periods pass at once.
+    w.dialogs().setAnswer("WaitDialog", [&w](QDialog *wait) {
+        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep not served: 23 1")).count(), 1);
+        for (int period = 0; period < 12 && wait->isVisible(); ++period)
+            QVERIFY(QMetaObject::invokeMethod(wait, "onTimeoutHide"));
+    });
+    w.dialogs().setAnswer("TipDialog", [&probe](QDialog *tip) {
+        tip->done(0);
+        QTimer::singleShot(0, probe.updateDialog(), [&probe] { probe.updateDialog()->reject(); });
+    });
+
+    probe.actionFirmware()->trigger();
+
+    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
+    QCOMPARE(messages.size(), 1);
+    QCOMPARE(messages.first().text,
+             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
+    QCOMPARE(sends.value(qMakePair(23, 1)), FirmwareTransfer::MaxSends);
+    QCOMPARE(firmware.slices().size(), 70 + FirmwareTransfer::MaxSends);
+    QCOMPARE(firmware.countFrames(), 1);
+    QCOMPARE(firmware.endFrames(), 0);
+    QCOMPARE(firmware.finalFrames(), 0);
+    QVERIFY(!probe.firmwareTransfer().isRunning());
+    QVERIFY(!CommunicationThread::isConnected);
 }
 
 void tst_MainWindowFirmware::aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage()
