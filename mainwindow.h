@@ -254,8 +254,6 @@ private:
     // Waits, serving events, until the link thread has written everything queued so far;
     // false when the link closed first.
     bool waitUntilSent();
-    // Queues a mark behind everything queued so far; the link thread answers it.
-    int queueMark();
     // Every close of the link, the user's and the window's own, shows the closed link alike, so
     // no change made afterwards looks sent. Without a delay the close follows what was queued.
     void closeLink(int delayMs = 0);

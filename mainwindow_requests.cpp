@@ -86,19 +86,13 @@ void MainWindow::SenderData(int DataType, int RID, int SID, int CTL, int CH, int
 
 bool MainWindow::waitUntilSent()
 {
-    const int mark = queueMark();
+    const int mark = ++lastMark;
+    emit CommunicationWriteMark(mark);
     // The link thread answers every mark: written, or dropped with the link.
     QEventLoop loop;
     while (markWritten < mark)
         loop.processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     return communication::CommunicationThread::isConnected;
-}
-
-int MainWindow::queueMark()
-{
-    const int mark = ++lastMark;
-    emit CommunicationWriteMark(mark);
-    return mark;
 }
 
 void MainWindow::onMarkWritten(int mark)

@@ -70,7 +70,8 @@ void ReplyFrameReader::takeFrame(int pos, int length, const Report &payload)
             m_lastFrame.clear();
             return;
         }
-        // The firmware exchange counts every request itself, a repeated one included.
+        // A device that could not take a firmware slice asks for it again with the same bytes;
+        // the firmware exchange tells repeats apart itself.
         const bool remembered = quint8(m_readBuffer.at(pos + 3)) != Reply::Firmware;
         payload(m_readBuffer.mid(pos + 3, length));
         m_lastFrame = remembered ? m_readBuffer.mid(pos, length + 4) : QByteArray();

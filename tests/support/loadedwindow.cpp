@@ -16,8 +16,6 @@ namespace {
 constexpr int LoadTimeoutMs = 60000;
 // As long as QTRY_VERIFY waits.
 constexpr int CloseTimeoutMs = 5000;
-// The wait dialog's periods without progress until it closes by itself.
-constexpr int StallPeriods = 12;
 constexpr int PollMs = 5;
 constexpr char GreenButton[] = "QToolButton{background-color: rgb(66, 196, 35);}";
 
@@ -25,6 +23,8 @@ constexpr char GreenButton[] = "QToolButton{background-color: rgb(66, 196, 35);}
 
 const QString LoadedWindow::ClosedLink = QStringLiteral("Not Connect, plain, 0 scene-file actions, heartbeat off");
 const QString LoadedWindow::ConnectedLink = QStringLiteral("Connected, green, 4 scene-file actions, heartbeat on");
+const QString LoadedWindow::NotResponding =
+    QStringLiteral("The device is not responding,\nPlease check the corresponding interface!");
 
 LoadedWindow::LoadedWindow()
     : LoadedWindow(Options())
@@ -105,14 +105,13 @@ bool LoadedWindow::waitForClosedLink()
 
 void LoadedWindow::stallTheNextWait(QObject *context)
 {
-    WaitDialog *wait = probe().waitDialog();
+    MainWindowProbe *window = &probe();
     auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, poll, [wait, poll] {
-        if (!wait->isVisible())
+    QObject::connect(poll, &QTimer::timeout, poll, [window, poll] {
+        if (!window->waitDialog()->isVisible())
             return;
         poll->stop();
-        for (int period = 0; period < StallPeriods; ++period)
-            QMetaObject::invokeMethod(wait, "onTimeoutHide");
+        window->stallWait();
     });
     poll->start(PollMs);
 }
@@ -124,6 +123,12 @@ void LoadedWindow::runLinkTicks(int ticks)
         m_link.writeTicks();
         m_link.readTicks();
     }
+}
+
+void LoadedWindow::runPastTheFirstResend()
+{
+    // It goes on the 406th write tick after the request.
+    runLinkTicks(2 * 406);
 }
 
 bool LoadedWindow::isLoaded()

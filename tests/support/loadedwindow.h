@@ -58,6 +58,8 @@ public:
     void stallTheNextWait(QObject *context);
     // The link's timers held, the link runs this many write ticks, each with a read tick after it.
     void runLinkTicks(int ticks);
+    // As runLinkTicks, past the first re-send of a request sent now and never answered.
+    void runPastTheFirstResend();
     // The load is over: "Connected", no wait running, the heartbeat on, sending enabled.
     bool isLoaded();
     // Where the model differs from the device's state, one line per field; empty when equal.
@@ -66,6 +68,8 @@ public:
     QString linkShown();
     static const QString ClosedLink;
     static const QString ConnectedLink;
+    // The message of a device that stopped answering.
+    static const QString NotResponding;
 
 private:
     void keepReadsFast();

@@ -23,6 +23,16 @@ QList<QDialog *> MainWindowProbe::dialogs() const
             m_window.sceneWindows,   m_window.advancedWindows, m_window.linkWindows};
 }
 
+bool MainWindowProbe::stallWait() const
+{
+    constexpr int StallPeriods = 12;
+    for (int period = 0; period < StallPeriods && m_window.waitDialog->isVisible(); ++period) {
+        if (!QMetaObject::invokeMethod(m_window.waitDialog, "onTimeoutHide"))
+            return false;
+    }
+    return true;
+}
+
 communication::UsbDeviceWatcher *MainWindowProbe::deviceWatcher() const
 {
     return m_window.findChild<communication::UsbDeviceWatcher *>(QString(), Qt::FindDirectChildrenOnly);

@@ -62,6 +62,9 @@ public:
     QTimer *serialScanTimer() const { return m_window.serialScanTimer; }
 
     WaitDialog *waitDialog() const { return m_window.waitDialog; }
+    // The wait dialog's stall periods at once, as after 36 s without progress, until it has
+    // closed by itself; false when one could not run.
+    bool stallWait() const;
     UpdatingDialog *updatingDialog() const { return m_window.updatingDialog; }
     UpdateDialog *updateDialog() const { return m_window.updateDialog; }
     TipDialog *tipDialog() const { return m_window.tipDialog; }

@@ -447,7 +447,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
 
     probe.actionFirmware()->trigger();
 
-    QCOMPARE(lostText, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(lostText, LoadedWindow::NotResponding);
     QVERIFY(waitClosed);
     QVERIFY(flagCleared);
     QVERIFY(!CommunicationThread::isConnected);
@@ -583,10 +583,9 @@ void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTh
     chooseAndUpdate(w.dialogs(), imageFile(sixKilobyteImage()));
     // Once a request past the cap is refused the device asks for nothing more: the wait's stall
     // periods pass at once.
-    w.dialogs().setAnswer("WaitDialog", [&w](QDialog *wait) {
+    w.dialogs().setAnswer("WaitDialog", [&w, &probe](QDialog *) {
         QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep not served: 23 1")).count(), 1);
-        for (int period = 0; period < 12 && wait->isVisible(); ++period)
-            QVERIFY(QMetaObject::invokeMethod(wait, "onTimeoutHide"));
+        QVERIFY(probe.stallWait());
     });
     w.dialogs().setAnswer("TipDialog", [&probe](QDialog *tip) {
         tip->done(0);
@@ -597,8 +596,7 @@ void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTh
 
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().text,
-             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(messages.first().text, LoadedWindow::NotResponding);
     const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
     QCOMPARE(sends.value(qMakePair(23, 1)), FirmwareTransfer::MaxSends);
     QCOMPARE(firmware.slices().size(), 70 + FirmwareTransfer::MaxSends);
@@ -617,17 +615,13 @@ void tst_MainWindowFirmware::aWaitThatClosesByItselfEndsTheUpgradeWithTheFailure
     ModalDialogs dialogs;
     emit probe.updateDialog()->UpDate_Start();
     // The device asks for nothing after the count: the wait's stall rule closes it.
-    QTimer::singleShot(0, probe.waitDialog(), [&probe] {
-        for (int period = 0; period < 12; ++period)
-            QVERIFY(QMetaObject::invokeMethod(probe.waitDialog(), "onTimeoutHide"));
-    });
+    QTimer::singleShot(0, probe.waitDialog(), [&probe] { QVERIFY(probe.stallWait()); });
 
     QVERIFY(QMetaObject::invokeMethod(&shared->window, "CommunicationData", Q_ARG(QByteArray, DeviceFirmware::Ready)));
 
     QVERIFY(!probe.waitDialog()->isVisible());
     QCOMPARE(dialogs.messages().size(), 1);
-    QCOMPARE(dialogs.messages().first().text,
-             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(dialogs.messages().first().text, LoadedWindow::NotResponding);
     QVERIFY(events.contains(QStringLiteral("close")));
     QVERIFY(!probe.firmwareTransfer().isRunning());
     QCOMPARE(probe.ui().toolButton_Connect->text(), QStringLiteral("Not Connect"));

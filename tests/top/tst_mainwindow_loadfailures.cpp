@@ -238,8 +238,7 @@ void tst_MainWindowLoadFailures::aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnsw
     w.window().onLoadMode(2);
 
     QCOMPARE(w.dialogs().messages().size(), 1);
-    QCOMPARE(w.dialogs().messages().at(0).text,
-             QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(w.dialogs().messages().at(0).text, LoadedWindow::NotResponding);
     QVERIFY(w.waitForClosedLink());
     QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
     QVERIFY(w.window().isEnabled());

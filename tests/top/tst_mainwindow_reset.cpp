@@ -26,8 +26,6 @@ constexpr int EarliestReloadMs = 2950;
 
 const QByteArray ResetFrame = QByteArray::fromHex("aaa80346000049");
 const QByteArray ReloadFrame = QByteArray::fromHex("aaa804f001f1ffe5");
-// The first re-send of a request the device does not answer goes on the 406th write tick after it.
-constexpr int PastTheFirstResend = 2 * 406;
 
 // The device's answer to the factory reset: it takes its defaults when the status is 0, then
 // reports the status; the link may break right after the report.
@@ -332,13 +330,13 @@ void tst_MainWindowReset::aResetWhoseWaitGaveUpClosesTheLinkAndAReconnectShowsTh
 
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 2);
-    QCOMPARE(messages.at(1).text, QStringLiteral("The device is not responding,\nPlease check the corresponding interface!"));
+    QCOMPARE(messages.at(1).text, LoadedWindow::NotResponding);
     QVERIFY(w.waitForClosedLink());
     QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
     QVERIFY(w.window().isEnabled());
     // Nothing of the reset goes again, whatever the window does next.
     QTest::mouseClick(w.ui().toolButton_Mute, Qt::LeftButton);
-    w.runLinkTicks(PastTheFirstResend);
+    w.runPastTheFirstResend();
     QCOMPARE(framesSince(device, sent), QList<QByteArray>{ResetFrame});
     QCOMPARE(resent.count(), 0);
 

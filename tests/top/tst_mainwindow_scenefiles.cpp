@@ -37,9 +37,6 @@ const QString ErrorIcon = QStringLiteral(":/prefix/image/error.png");
 const QString DataError = QStringLiteral("Data error!");
 const QString WrongSize = QStringLiteral("The data format is incorrect");
 const QString Disconnected = QStringLiteral("The device is disconnected!");
-const QString NotResponding = QStringLiteral("The device is not responding,\nPlease check the corresponding interface!");
-// The first re-send of a request the device does not answer goes on the 406th write tick after it.
-constexpr int PastTheFirstResend = 2 * 406;
 const QString OldContent = QStringLiteral("an older file");
 
 using Times = QList<QPair<int, int>>;
@@ -700,14 +697,14 @@ void tst_MainWindowSceneFiles::aTransferWhoseWaitGaveUpEndsAndNoBlockGoesAgain()
     (save ? saveAction(w, allScenes) : loadAction(w, allScenes))->trigger();
 
     QCOMPARE(w.dialogs().messages().size(), 1);
-    verifyMessage(w.dialogs().messages().at(0), NotResponding);
+    verifyMessage(w.dialogs().messages().at(0), LoadedWindow::NotResponding);
     QVERIFY(w.window().isEnabled());
     verifyNoTransferLeft(w);
     QCOMPARE(timesOf(timeSpy).last(), qMakePair(10, 100));
     QVERIFY(!QFile::exists(inDir(QStringLiteral("car_KV-40M") + extensionOf(allScenes))));
     // Blocks the device was asked for and never answered go no more; a load leaves the link
     // closed, as the device holds part of the file.
-    w.runLinkTicks(PastTheFirstResend);
+    w.runPastTheFirstResend();
     QCOMPARE(resent.count(), 0);
     w.device().scenes().setFault(DeviceScenes::Fault::None, 0);
     if (save) {

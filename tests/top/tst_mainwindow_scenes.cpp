@@ -25,9 +25,6 @@ namespace {
 constexpr int PollMs = 5;
 // When a wait without its last progress is ended from outside.
 constexpr int EndWaitMs = 100;
-// The first re-send of a request the device does not answer goes on the 406th write tick after it.
-constexpr int PastTheFirstResend = 2 * 406;
-const QString NotResponding = QStringLiteral("The device is not responding,\nPlease check the corresponding interface!");
 
 // The frames the device took from `from` on, without the heartbeats.
 QList<QByteArray> framesSince(const DeviceSimulator &device, int from)
@@ -155,7 +152,7 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
 
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages[0].text, NotResponding);
+    QCOMPARE(messages[0].text, LoadedWindow::NotResponding);
     QVERIFY(w.window().isEnabled());
     QVERIFY(w.probe().heartbeatTimer()->isActive());
     // The user mutes an output now; the time the store's re-send would take passes.
@@ -167,7 +164,7 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     QTest::mouseClick(w.probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_Mute")),
                       Qt::LeftButton);
     QVERIFY(channelData[ch].mute != shownBefore);
-    w.runLinkTicks(PastTheFirstResend);
+    w.runPastTheFirstResend();
 
     const QList<QByteArray> frames = framesSince(w.device(), sent);
     QCOMPARE(std::count_if(frames.cbegin(), frames.cend(), [command](const QByteArray &each) { return quint8(each.at(3)) == command; }), 1);
