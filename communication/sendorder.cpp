@@ -134,10 +134,12 @@ int replaced(const QList<QueuedEntry> &queue, const QueuedEntry &incoming)
     if (sameKind < 2)
         return -1;
     for (int index = queue.size() - 1; index >= 0 && queue.at(index).kind == incoming.kind; --index) {
+        const QByteArray &queued = queue.at(index).data;
         const bool last = index == queue.size() - 1;
-        if (setsTheSameThing(queue.at(index).data, incoming.data) && (last || isSetting(incoming.data)))
+        if (setsTheSameThing(queued, incoming.data) && (last || isSetting(incoming.data)))
             return index;
-        if (incoming.kind == QueuedEntry::Request)
+        // The device acts on what it holds when an action arrives: no setting passes one.
+        if (incoming.kind == QueuedEntry::Request || !isSetting(queued))
             break;
     }
     return -1;

@@ -44,12 +44,13 @@ struct PendingRequest
 //   heartbeat; the next heartbeat waits for its re-send, so a device that answers none still
 //   ends the link by the re-send rule.
 //
-// A frame that sets something replaces a queued frame that sets the same thing when only frames
-// lie between them; the newest goes to the end, so nothing it sets passes what was queued
-// between. A frame that makes the device do something (a request for data, a scene or a
-// transfer, the left/right copy, the output presets, an equaliser reset) replaces only the same
-// frame right before it. A request replaces only the queue's last entry. A single entry of its
-// kind is about to go and stays.
+// A frame that sets something replaces a queued frame that sets the same thing when only
+// settings lie between them; the newest goes to the end. A frame that makes the device do
+// something (a request for data, a scene or a transfer, the left/right copy, the output presets,
+// an equaliser reset, bypass or restore) is a barrier: the device acts on what it holds when the
+// action arrives, so no setting queued before it is replaced by one queued after it, and the
+// action itself is replaced only by the same frame right before it. A request replaces only the
+// queue's last entry. A single entry of its kind is about to go and stays.
 namespace SendOrder {
 
 struct Choice

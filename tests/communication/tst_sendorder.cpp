@@ -229,6 +229,21 @@ void tst_SendOrder::queuedFrameIsReplacedOnlyBySameSetting_data()
     QTest::newRow("equaliser reset, band, bypass") << Frames{fromHex("440300ff"), band} << fromHex("440302ff") << -1;
     QTest::newRow("equaliser reset, then bypass") << Frames{other, fromHex("440300ff")} << fromHex("440302ff") << -1;
     QTest::newRow("equaliser mode past a band") << Frames{fromHex("4403ff01"), band} << fromHex("4403ff00") << 0;
+    // No setting passes an action: the device acts on the value it holds when the action comes.
+    QTest::newRow("a level, a copy, the level again") << Frames{level(0, 150), linkMode(1)} << level(0, 480) << -1;
+    QTest::newRow("a level, a copy, a link-off, the level again")
+        << Frames{other, level(0, 150), linkMode(1), linkMode(0)} << level(0, 480) << -1;
+    QTest::newRow("a link-off, a copy, a link-off") << Frames{linkMode(0), linkMode(1), level(0, 150)} << linkMode(0) << -1;
+    QTest::newRow("a band gain, an equaliser reset, the gain again")
+        << Frames{band, fromHex("440300ff")} << fromHex("200304ffffffff80") << -1;
+    QTest::newRow("a band gain, a bypass, the gain again")
+        << Frames{band, fromHex("440302ff"), level(3, 200)} << fromHex("200304ffffffff80") << -1;
+    QTest::newRow("a level, a preset, the level again") << Frames{level(2, 300), outputPreset(1)} << level(2, 310) << -1;
+    QTest::newRow("a level, a scene delete, the level again")
+        << Frames{level(2, 300), deviceSetting(0, 82), level(3, 200)} << level(2, 310) << -1;
+    QTest::newRow("a level, a recall, the level again") << Frames{level(2, 300), fromHex("5a00")} << level(2, 310) << -1;
+    QTest::newRow("a level past the settings after an action")
+        << Frames{linkMode(1), level(2, 300), level(3, 200)} << level(2, 310) << 1;
 }
 
 void tst_SendOrder::queuedFrameIsReplacedOnlyBySameSetting()
