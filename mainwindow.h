@@ -242,13 +242,31 @@ private:
         const bool m_wasEnabled;
     };
 
+    // What the wait dialog stands for. Each reads only its own answers, and a wait that stalls
+    // gives up on each: a store or a scene file's save withdraws its request and keeps the link,
+    // a delete (a frame without reply) keeps the link, the others close it. A wait shown while
+    // one runs adds what it stands for; the dialog closes once nothing is awaited any more.
+    enum WaitFor {
+        LoadWait = 0x01,
+        ResetWait = 0x02,
+        StoreWait = 0x04,
+        DeleteWait = 0x08,
+        SceneSaveWait = 0x10,
+        SceneLoadWait = 0x20,
+        FirmwareWait = 0x40,
+    };
+    Q_DECLARE_FLAGS(Waits, WaitFor)
+
     static QString loadingText();
-    void showWait(const QString &text);
-    // Runs the wait dialog modally unless it runs already; true when it closed by itself: the
-    // device did not answer what it stood for.
-    bool runWait();
+    // Runs the wait dialog modally for `wait`, unless it runs already; returns when it closed.
+    void showWait(const QString &text, WaitFor wait);
+    // What the running wait stands for changes: a reset or a file's blocks are followed by a reload.
+    void waitGoesOnFor(WaitFor done, WaitFor next);
+    // The answer that ends `wait` came: the dialog closes and the window takes input again,
+    // unless the wait still stands for something else, which ends it in its turn.
+    void waitAnswered(WaitFor wait);
     // The device stopped answering a wait that showWait ran.
-    void waitGaveUp();
+    void waitGaveUp(Waits given);
     void hideWaitAndTip();
     void showConnectionState(bool connected);
     // Waits, serving events, until the link thread has written everything queued so far;
@@ -279,6 +297,8 @@ private:
     // What the window does with a reply the decoder has written into the model.
     void showReply(const DecodedReply &decoded);
     void followReply(const DecodedReply &decoded, const QByteArray &buf);
+    // The wait a reply ends or moves; none for the others.
+    static Waits waitMovedBy(const DecodedReply &decoded);
     void loadPhaseEnded(int phase);
     void finishLoad();
     void progressReply(int kind, int percent);
@@ -287,7 +307,7 @@ private:
     void showMasterMute();
     // The scene label for currentScene; the argument is not used.
     void SetScene(int num);
-    void runSceneWait(const QString &text);
+    void runSceneWait(const QString &text, WaitFor wait);
     void enableAfterSceneWait();
 
     QString chooseSceneFile(bool save, bool allScenes);
@@ -424,6 +444,7 @@ private:
     // The final acknowledgement went: the link's loss that follows is the device's restart.
     bool restartAwaited = false;
     bool autoConnecting = false;
+    Waits awaited;
     // The close button was clicked: the window fades out and ends, and shows no message meanwhile.
     bool windowClosing = false;
     WaitDialog *waitDialog = nullptr;

@@ -115,11 +115,7 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware),
                                 FirmwareTransfer::countFrame(firmwareTransfer.chunkCount()));
         // The wait dialog runs until the transfer ends.
-        waitDialog->setText(textOf(&FirmwareTexts::writing));
-        waitDialog->exec();
-        // Closed by itself: the device has stopped asking.
-        if (firmwareTransfer.isRunning())
-            deviceStoppedAnswering();
+        showWait(textOf(&FirmwareTexts::writing), FirmwareWait);
         break;
     case FirmwareTransfer::Step::SendSlice:
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));

@@ -192,7 +192,7 @@ void MainWindow::onReset()
     progressLimit = 5;
     heartbeatTimer->stop();
     SenderData(0, Reply::ResetDone, Command::FactoryReset, -1, -1, 0, 0);
-    showWait(LanguageText::of(ResetWaitTexts));
+    showWait(LanguageText::of(ResetWaitTexts), ResetWait);
     // Whatever ended the wait, a window left disabled would take every control away; a reload
     // still to come enables it at its own end.
     if (!resetReloadTimer || !resetReloadTimer->isActive())

@@ -61,8 +61,31 @@ void MainWindow::showReply(const DecodedReply &decoded)
     }
 }
 
+MainWindow::Waits MainWindow::waitMovedBy(const DecodedReply &decoded)
+{
+    switch (decoded.followUp) {
+    case DecodedReply::ModelMatched:
+    case DecodedReply::ModelMismatch:
+    case DecodedReply::PhaseEnded:
+        return LoadWait;
+    case DecodedReply::ResetDone:
+        return ResetWait;
+    case DecodedReply::Progress:
+        return decoded.value == ProgressKind::Store ? StoreWait : DeleteWait;
+    default:
+        return Waits();
+    }
+}
+
 void MainWindow::followReply(const DecodedReply &decoded, const QByteArray &buf)
 {
+    // Only the wait of the request it answers reads it: an answer that comes after its wait
+    // gave up, or that the device sends on its own, is logged and changes nothing.
+    const Waits own = waitMovedBy(decoded);
+    if (own && !(awaited & own)) {
+        DEBUG_POS << "MainWindow::CommunicationData late:" << buf.toHex(' ');
+        return;
+    }
     switch (decoded.followUp) {
     case DecodedReply::NoFollowUp:
         break;
@@ -156,8 +179,7 @@ void MainWindow::finishLoad()
     // A link lost meanwhile has been shown as lost: the window is not connected.
     if (loadPhases.abandoned() != load)
         return;
-    hideWaitAndTip();
-    setEnabled(true);
+    waitAnswered(LoadWait);
     showConnectionState(true);
     SetScene(currentScene);
     heartbeatTimer->start(2000);
@@ -171,16 +193,17 @@ void MainWindow::reloadAfterReset()
         progressValue = 5;
         progressLimit = 10;
     }
+    // The load runs under a wait, as every load does: the reset's, or its own once that has ended.
+    if (!waitDialog->isVisible()) {
+        showWait(loadingText(), LoadWait);
+        return;
+    }
+    waitGoesOnFor(ResetWait, LoadWait);
     emit sigSetText(loadingText());
 }
 
 void MainWindow::progressReply(int kind, int percent)
 {
-    // Nothing waits for it: its wait has ended, or the device reports on its own.
-    if (!waitDialog->isVisible()) {
-        DEBUG_POS << "MainWindow::progressReply late:" << kind << percent;
-        return;
-    }
     emit sigSetLoad(percent);
     if (percent < 100)
         return;
@@ -190,12 +213,8 @@ void MainWindow::progressReply(int kind, int percent)
         SetScene(currentScene);
     }
     AllData::waitMs(500);
-    // A load refilling the window holds sending off and ends the wait itself: until then no
-    // click may be taken that cannot be sent.
-    if (!sendEnabled)
-        return;
-    setEnabled(true);
-    waitDialog->dialogHide();
+    // A load the device started meanwhile keeps the wait until it has refilled the window.
+    waitAnswered(kind == ProgressKind::Store ? StoreWait : DeleteWait);
 }
 
 void MainWindow::showMasterMute()

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QEventLoop>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -145,7 +146,7 @@ void MainWindow::on_toolButton_Connect_clicked()
     emit CommunicationStart(DeviceVendorId, DeviceProductId);
     progressValue = 0;
     progressLimit = 0;
-    showWait(loadingText());
+    showWait(loadingText(), LoadWait);
 }
 
 void MainWindow::timeProgress()
@@ -161,38 +162,63 @@ void MainWindow::timeHeart()
     SenderData(0, Reply::Heartbeat, Command::Heartbeat);
 }
 
-void MainWindow::showWait(const QString &text)
+void MainWindow::showWait(const QString &text, WaitFor wait)
 {
     autoConnecting = false;
-    progressTimer->start(ProgressTickMs);
+    awaited |= wait;
+    // Only the device's own reports move the bar of a store, a delete or an upgrade.
+    if (wait & (LoadWait | ResetWait | SceneSaveWait | SceneLoadWait))
+        progressTimer->start(ProgressTickMs);
     waitDialog->setText(text);
-    if (runWait())
-        waitGaveUp();
-}
-
-bool MainWindow::runWait()
-{
-    // Inside a running wait only the text and the timer change.
+    // Inside a running wait only what it stands for, the text and the timer change.
     if (waitDialog->isVisible())
-        return false;
+        return;
     waitDialog->exec();
-    return waitDialog->closedByItself();
+    // What comes for it from now on is late.
+    const Waits given = std::exchange(awaited, Waits());
+    if (waitDialog->closedByItself())
+        waitGaveUp(given);
 }
 
-void MainWindow::waitGaveUp()
+void MainWindow::waitGoesOnFor(WaitFor done, WaitFor next)
+{
+    if (awaited.testFlag(done))
+        awaited = (awaited & ~Waits(done)) | next;
+}
+
+void MainWindow::waitAnswered(WaitFor wait)
+{
+    // Ended meanwhile, by its stall or a lost link.
+    if (!awaited.testFlag(wait))
+        return;
+    awaited &= ~Waits(wait);
+    if (awaited)
+        return;
+    setEnabled(true);
+    hideWaitAndTip();
+}
+
+void MainWindow::waitGaveUp(Waits given)
 {
     progressTimer->stop();
-    // A save has changed nothing on the device: its block request goes, and the link stays.
-    if (sceneTransfer.saveTransferRunning()) {
+    // After a load, a reset, a file's blocks written or an upgrade the window no longer knows
+    // what the device holds: the link closes, so no late answer is read into the window.
+    if (given & (LoadWait | ResetWait | SceneLoadWait | FirmwareWait)) {
+        deviceStoppedAnswering();
+        return;
+    }
+    // The rest changed nothing the window shows, and the link stays. Sent again later, a store
+    // would take what the user changes from now on; a delete went without reply and leaves
+    // nothing to withdraw.
+    if (given & StoreWait)
+        emit ThreadWithdraw(AllData::replyKey(Reply::Progress));
+    if (given & SceneSaveWait) {
         emit ThreadWithdraw(AllData::replyKey(Reply::SceneBlock));
         abandonSceneTransfers();
         restoreAfterSceneTransfer();
-        showNotResponding();
-        return;
     }
-    // A load, a reset or a file's blocks written into the device: the window no longer knows
-    // what the device holds, and a late answer must not be read into it.
-    deviceStoppedAnswering();
+    setEnabled(true);
+    showNotResponding();
 }
 
 void MainWindow::showNotResponding()
@@ -323,7 +349,7 @@ void MainWindow::CommunicationCheckout(int Checkout)
         heartbeatTimer->stop();
         progressValue = 0;
         progressLimit = 10;
-        showWait(loadingText());
+        showWait(loadingText(), LoadWait);
         break;
     case LinkStatus::UpdateSerialOpened:
     case LinkStatus::UpdateUsbOpened:

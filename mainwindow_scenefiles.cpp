@@ -139,7 +139,7 @@ void MainWindow::saveSceneFile(bool allScenes)
     carryOutSceneStep(sceneTransfer.start());
     progressValue = 0;
     progressLimit = 0;
-    showWait(textOf(&FileTexts::saving));
+    showWait(textOf(&FileTexts::saving), SceneSaveWait);
 }
 
 void MainWindow::loadSceneFile(bool allScenes)
@@ -165,7 +165,7 @@ void MainWindow::loadSceneFile(bool allScenes)
         carryOutSceneStep(sceneTransfer.start());
         progressValue = 0;
         progressLimit = 0;
-        showWait(textOf(&FileTexts::loading));
+        showWait(textOf(&FileTexts::loading), SceneLoadWait);
     }
     store().setValue(QString::fromLatin1(LastFileKey), chosen);
 }
@@ -266,6 +266,7 @@ void MainWindow::finishSceneLoad()
     QTimer::singleShot(ReloadMs, this, [this, serial] {
         if (!sceneTransfer.isRunning(serial))
             return;
+        waitGoesOnFor(SceneLoadWait, LoadWait);
         requestLoadPhase(LoadPhase::ChannelBlocks);
         sceneTransfer.finish(serial);
     });

@@ -70,7 +70,7 @@ void MainWindow::onLoadMode(int num)
     heartbeatTimer->stop();
     if (progressValue == 0)
         progressLimit = 10;
-    showWait(text);
+    showWait(text, LoadWait);
     enableAfterSceneWait();
 }
 
@@ -83,26 +83,20 @@ void MainWindow::onSaveMode(int num, const QString &name)
     SetScene(num);
     SenderData(0, Reply::Progress, Command::Scene, SceneAction::Store, -1, num);
     // Only the device's reports move the bar: no progress timer.
-    runSceneWait(textOf(&SceneTexts::saving));
+    runSceneWait(textOf(&SceneTexts::saving), StoreWait);
 }
 
 void MainWindow::onDeleteMode(int num)
 {
     setEnabled(false);
     SenderData(0, Protocol::NoReply, Command::DeviceSetting, SettingField::DeleteScene, -1, num);
-    runSceneWait(textOf(&SceneTexts::deleting));
+    runSceneWait(textOf(&SceneTexts::deleting), DeleteWait);
 }
 
-void MainWindow::runSceneWait(const QString &text)
+void MainWindow::runSceneWait(const QString &text, WaitFor wait)
 {
-    waitDialog->setText(text);
-    const bool gaveUp = runWait();
-    // Sent again later, the store would take what the user changes from now on.
-    if (gaveUp)
-        emit ThreadWithdraw(AllData::replyKey(Reply::Progress));
+    showWait(text, wait);
     enableAfterSceneWait();
-    if (gaveUp)
-        showNotResponding();
 }
 
 void MainWindow::enableAfterSceneWait()

@@ -11,6 +11,8 @@
 #include "SHOW/waitdialog.h"
 #include "communication/usbdevicewatcher.h"
 
+#include <QTimer>
+
 MainWindowProbe::MainWindowProbe(MainWindow &window)
     : m_window(window)
 {
@@ -31,6 +33,16 @@ bool MainWindowProbe::stallWait() const
             return false;
     }
     return true;
+}
+
+void MainWindowProbe::insideWait(WaitFor wait, const std::function<void()> &act) const
+{
+    QTimer::singleShot(0, m_window.waitDialog, [this, &act] {
+        act();
+        if (m_window.waitDialog->isVisible())
+            m_window.hideWaitAndTip();
+    });
+    m_window.showWait(QStringLiteral("waiting"), wait);
 }
 
 communication::UsbDeviceWatcher *MainWindowProbe::deviceWatcher() const

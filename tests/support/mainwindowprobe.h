@@ -5,6 +5,7 @@
 #include "ui_mainwindow.h"
 
 #include <QList>
+#include <functional>
 
 class QDialog;
 namespace communication {
@@ -50,7 +51,17 @@ public:
     bool acceptConnectClick(const QTime &now) const { return m_window.acceptConnectClick(now); }
     bool acceptRecoverClick(const QTime &now) const { return m_window.acceptRecoverClick(now); }
     void showConnectionState(bool connected) const { m_window.showConnectionState(connected); }
-    void showWait(const QString &text) const { m_window.showWait(text); }
+    // What a wait stands for, for showWait.
+    using WaitFor = MainWindow::WaitFor;
+    static constexpr WaitFor LoadWait = MainWindow::LoadWait;
+    static constexpr WaitFor StoreWait = MainWindow::StoreWait;
+    static constexpr WaitFor DeleteWait = MainWindow::DeleteWait;
+    static constexpr WaitFor ResetWait = MainWindow::ResetWait;
+    // The wait as the window runs it, for a connection's load unless told otherwise.
+    void showWait(const QString &text, WaitFor wait = LoadWait) const { m_window.showWait(text, wait); }
+    // Runs `act` inside the window's wait for `wait`, where the answers it stands for are read;
+    // the wait ends after it unless `act` ended it.
+    void insideWait(WaitFor wait, const std::function<void()> &act) const;
     void hideWaitAndTip() const { m_window.hideWaitAndTip(); }
     static QString loadingText() { return MainWindow::loadingText(); }
 

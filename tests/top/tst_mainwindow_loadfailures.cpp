@@ -28,7 +28,7 @@ private slots:
     void aChannelPhaseOneBlockShortIsAskedForOnceMore();
     void anEqualiserPhaseNeverCompleteIsAskedFourTimesThenTheLoadEnds();
     void aModelMismatchClosesTheLinkAndSaysSo();
-    void aModelMismatchDuringASaveEndsItShowsTheClosedLinkAndAClickLoadsAgain();
+    void aModelCheckAnswerDuringASaveIsOnlyLogged();
     void aReadErrorInTheEqualiserPhaseEndsTheLoadAndAClickLoadsAgain();
     void aClickWhileConnectedDisconnectsWithoutAMessage();
     void aLoadWhoseWaitGaveUpClosesTheLinkAndItsLateAnswerIsNotRead();
@@ -117,23 +117,17 @@ void tst_MainWindowLoadFailures::aModelMismatchClosesTheLinkAndSaysSo()
 }
 
 
-void tst_MainWindowLoadFailures::aModelMismatchDuringASaveEndsItShowsTheClosedLinkAndAClickLoadsAgain()
+void tst_MainWindowLoadFailures::aModelCheckAnswerDuringASaveIsOnlyLogged()
 {
     LoadedWindow w;
     QVERIFY(w.start());
-    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
-    QString linkInTheMessage;
-    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
-        linkInTheMessage = w.linkShown();
-        tip->done(0);
-    });
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     w.dialogs().setAnswer("QFileDialog", [&dir](QDialog *dialog) {
         qobject_cast<QFileDialog *>(dialog)->selectFile(dir.filePath(QStringLiteral("car.ktss")));
         dialog->done(QDialog::Accepted);
     });
-    // The device answers the read of block 2 with another model's check first.
+    // Nothing asked for the model: the device answers the read of block 2 with another model's check first.
     connect(&w.window(), &MainWindow::CommunicationWrite, this, [&](const QByteArray &, const QByteArray &frame) {
         if (quint8(frame.at(3)) == 0x51 && DeviceScenes::blockAt(frame) == 2)
             w.device().answer({QByteArray::fromHex("7001000000") + "VK320"});
@@ -141,25 +135,14 @@ void tst_MainWindowLoadFailures::aModelMismatchDuringASaveEndsItShowsTheClosedLi
 
     w.probe().actionSaveScene()->trigger();
 
-    QTRY_COMPARE(w.dialogs().messages().size(), 1);
-    QCOMPARE(w.dialogs().messages().first().text, QStringLiteral("Model mismatch!"));
-    QCOMPARE(linkInTheMessage, LoadedWindow::ClosedLink);
-    QVERIFY(w.window().isEnabled());
-    QVERIFY(!w.probe().waitDialog()->isVisible());
-    QVERIFY(!w.probe().sceneTransfer().saveTransferRunning());
-    QCOMPARE(w.probe().sceneTransfer().requestedBlock(), -1);
-    QVERIFY(w.probe().sceneTransfer().sceneFileBuffer().isEmpty());
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
-    QVERIFY(w.waitForClosedLink());
-    QCOMPARE(w.linkShown(), LoadedWindow::ClosedLink);
-
     QObject::disconnect(&w.window(), &MainWindow::CommunicationWrite, this, nullptr);
-    QVERIFY(w.clickConnect());
+    const QStringList late = w.log().linesWith(QStringLiteral("MainWindow::CommunicationData late:"));
+    QCOMPARE(late.size(), 1);
+    QVERIFY2(late.first().contains(QStringLiteral("70 01")), qPrintable(late.first()));
+    QCOMPARE(w.dialogs().messages().size(), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("car_KV-40M.ktss")});
+    QTRY_VERIFY(w.isLoaded());
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
-    QCOMPARE(w.device().loadRequests(0), 2);
-    QCOMPARE(w.dialogs().messages().size(), 1);
-    const QStringList differences = w.modelDifferences();
-    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
 }
 
 

@@ -102,6 +102,8 @@ private slots:
     void aWrongModelClosesTheLinkAndEndsTheRepeatsOfTheLoad();
     void aPhaseEndWithWrongStatusBytesAsksForNothing();
     void progressEndsTheWaitOnlyWhileItRuns();
+    void anAnswerOutsideItsOwnWaitIsOnlyLogged_data();
+    void anAnswerOutsideItsOwnWaitIsOnlyLogged();
     void factoryResetReloadsThreeSecondsLaterOnlyWhileTheWindowLives();
 
 private:
@@ -379,7 +381,8 @@ void tst_MainWindowReplies::aMatchingModelAsksForTheChannelBlocksAfterItsWait()
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
     QElapsedTimer clock;
     clock.start();
-    p.communicationData(hex("7002 000000") + "KV40M" + QByteArray(1, '\0') + "x");
+    p.insideWait(MainWindowProbe::LoadWait,
+                 [&p] { p.communicationData(hex("7002 000000") + "KV40M" + QByteArray(1, '\0') + "x"); });
     QVERIFY(clock.elapsed() >= 200);
     QCOMPARE(deviceModelText, QStringLiteral("KV40M"));
     QCOMPARE(requests.size(), 1);
@@ -392,14 +395,20 @@ void tst_MainWindowReplies::aMatchingModelAsksForTheChannelBlocksAfterItsWait()
 void tst_MainWindowReplies::aWrongModelClosesTheLinkAndEndsTheRepeatsOfTheLoad()
 {
     MainWindowProbe &p = shared->probe;
-    // The channel phase ends with none of its replies: it is asked for again.
-    p.communicationData(hex("f001f100"));
-    QCOMPARE(p.loadPhases().reRequestCount(), 1);
+    int repeats = 0;
     QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
     QSignalSpy closes(&shared->window, &MainWindow::ThreadClose);
 
-    p.communicationData(hex("7001 000000") + "VK320");
+    p.insideWait(MainWindowProbe::LoadWait, [&] {
+        // The channel phase ends with none of its replies: it is asked for again.
+        p.communicationData(hex("f001f100"));
+        repeats = p.loadPhases().reRequestCount();
+        requests.clear();
+        p.communicationData(hex("7001 000000") + "VK320");
+    });
 
+    QCOMPARE(repeats, 1);
+    QVERIFY(!p.waitDialog()->isVisible());
     QCOMPARE(closes.size(), 1);
     QVERIFY(requests.isEmpty());
     QCOMPARE(dialogs->messages().size(), 1);
@@ -447,13 +456,65 @@ void tst_MainWindowReplies::progressEndsTheWaitOnlyWhileItRuns()
     });
     QElapsedTimer clock;
     clock.start();
-    p.showWait(QStringLiteral("saving"));
+    p.showWait(QStringLiteral("deleting"), MainWindowProbe::DeleteWait);
     QVERIFY(clock.elapsed() >= 500);
     QCOMPARE(shown, QList<int>{50});
     QCOMPARE(reported, (QList<int>{50, 100}));
     QVERIFY(shared->window.isEnabled());
     QVERIFY(!p.waitDialog()->isVisible());
     p.hideWaitAndTip();
+}
+
+void tst_MainWindowReplies::anAnswerOutsideItsOwnWaitIsOnlyLogged_data()
+{
+    // `wait`: what the running wait stands for; -1 no wait runs.
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QByteArray>("reply");
+    const QByteArray model = hex("7002 000000") + "KV40M";
+    QTest::newRow("phase end, no wait") << -1 << hex("f003f100");
+    QTest::newRow("model check, no wait") << -1 << model;
+    QTest::newRow("reset done, no wait") << -1 << hex("4600");
+    QTest::newRow("phase end in a store's wait") << int(MainWindowProbe::StoreWait) << hex("f003f100");
+    QTest::newRow("model check in a delete's wait") << int(MainWindowProbe::DeleteWait) << model;
+    QTest::newRow("reset done in a load's wait") << int(MainWindowProbe::LoadWait) << hex("4600");
+    QTest::newRow("store progress in a delete's wait") << int(MainWindowProbe::DeleteWait) << hex("480064");
+    QTest::newRow("delete progress in a store's wait") << int(MainWindowProbe::StoreWait) << hex("480164");
+    QTest::newRow("store progress in a load's wait") << int(MainWindowProbe::LoadWait) << hex("480064");
+    QTest::newRow("delete progress in a reset's wait") << int(MainWindowProbe::ResetWait) << hex("480132");
+}
+
+void tst_MainWindowReplies::anAnswerOutsideItsOwnWaitIsOnlyLogged()
+{
+    QFETCH(int, wait);
+    QFETCH(QByteArray, reply);
+    MainWindowProbe &p = shared->probe;
+    p.progressValue() = 0;
+    p.progressLimit() = 0;
+    QSignalSpy requests(&shared->window, &MainWindow::CommunicationWrite);
+    QSignalSpy loads(&shared->window, &MainWindow::sigSetLoad);
+    const auto feed = [&] {
+        log->clear();
+        loads.clear();
+        p.communicationData(reply);
+    };
+    bool waitKept = true;
+
+    if (wait < 0)
+        feed();
+    else
+        p.insideWait(MainWindowProbe::WaitFor(wait), [&] {
+            feed();
+            // Long enough for a reset's reload or the end of a progress to have come.
+            QTest::qWait(600);
+            waitKept = p.waitDialog()->isVisible();
+        });
+
+    QVERIFY(waitKept);
+    QCOMPARE(log->linesWith(QStringLiteral("MainWindow::CommunicationData late:")).size(), 1);
+    QVERIFY(requests.isEmpty());
+    // The bar moves only by the progress timer's 0s, never by the reply.
+    QVERIFY(std::none_of(loads.cbegin(), loads.cend(), [](const QList<QVariant> &load) { return load.at(0).toInt() != 0; }));
+    QVERIFY(dialogs->messages().isEmpty());
 }
 
 void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWindowLives()
@@ -467,18 +528,25 @@ void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWind
     {
         // A second window that goes before its reload is due.
         ProbedWindow gone;
-        MainWindowProbe(gone.window).communicationData(hex("4600"));
+        MainWindowProbe(gone.window).insideWait(MainWindowProbe::ResetWait, [&gone] {
+            MainWindowProbe(gone.window).communicationData(hex("4600"));
+        });
     }
     // The second window installed the program's log handler again.
     log = std::make_unique<LogCapture>();
-    p.communicationData(hex("4601"));
     QElapsedTimer clock;
-    clock.start();
-    p.communicationData(hex("4600"));
+    qint64 reloadedAfter = 0;
+    p.insideWait(MainWindowProbe::ResetWait, [&] {
+        p.communicationData(hex("4601"));
+        clock.start();
+        p.communicationData(hex("4600"));
+        QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 6000);
+        reloadedAfter = clock.elapsed();
+    });
 
-    QTRY_COMPARE_WITH_TIMEOUT(requests.size(), 1, 6000);
+    QCOMPARE(requests.size(), 1);
     // A coarse timer of three seconds may fire up to 5 % early.
-    QVERIFY(clock.elapsed() >= 2850);
+    QVERIFY(reloadedAfter >= 2850);
     QCOMPARE(requests.at(0).at(1).toByteArray(), hex("aaa804f001f1ffe5"));
     QVERIFY(!p.heartbeatTimer()->isActive());
     QCOMPARE(p.progressValue(), 5);

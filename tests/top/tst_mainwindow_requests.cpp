@@ -124,8 +124,8 @@ bool tst_MainWindowRequests::insideASave(bool repeatedPhase, const std::function
     if (repeatedPhase) {
         shared->window.SenderData(LoadPhase::ChannelBlocks, Reply::PhaseEnd, Command::DataRequest, -1, -1,
                                   LoadPhase::ChannelBlocks);
-        // The phase ends with none of its replies.
-        p.communicationData(QByteArray::fromHex("f001f100"));
+        // The phase ends with none of its replies, inside the wait of its load.
+        p.insideWait(MainWindowProbe::LoadWait, [&p] { p.communicationData(QByteArray::fromHex("f001f100")); });
         if (p.loadPhases().reRequestCount() != 1)
             return false;
     }

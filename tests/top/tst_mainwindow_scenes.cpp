@@ -153,9 +153,11 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 1);
     QCOMPARE(messages[0].text, LoadedWindow::NotResponding);
+    // The link stays, and the window takes clicks and sends them.
+    QVERIFY(CommunicationThread::isConnected);
+    QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
     QVERIFY(w.window().isEnabled());
     QVERIFY(w.probe().heartbeatTimer()->isActive());
-    // The user mutes an output now; the time the store's re-send would take passes.
     int ch = 0;
     while (channelData[ch].sync != 0)
         ++ch;
@@ -164,20 +166,22 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     QTest::mouseClick(w.probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_Mute")),
                       Qt::LeftButton);
     QVERIFY(channelData[ch].mute != shownBefore);
-    w.runPastTheFirstResend();
-
-    const QList<QByteArray> frames = framesSince(w.device(), sent);
-    QCOMPARE(std::count_if(frames.cbegin(), frames.cend(), [command](const QByteArray &each) { return quint8(each.at(3)) == command; }), 1);
-    for (const QList<QVariant> &each : resent)
-        QVERIFY(quint8(each.at(0).toByteArray().at(3)) != command);
-    QCOMPARE(w.device().state().channels[ch].mute, channelData[ch].mute);
-    if (store)
+    if (store) {
+        // Withdrawn: once the time of its re-send has passed, the store has gone only once, so the
+        // scene does not take the mute clicked after the wait.
+        w.runPastTheFirstResend();
+        const QList<QByteArray> frames = framesSince(w.device(), sent);
+        QCOMPARE(std::count_if(frames.cbegin(), frames.cend(), [command](const QByteArray &each) { return quint8(each.at(3)) == command; }), 1);
+        for (const QList<QVariant> &each : resent)
+            QVERIFY(quint8(each.at(0).toByteArray().at(3)) != command);
         QCOMPARE(w.device().scenes().stored(Scene).channels[ch].mute, muteBefore);
+    }
+    QTRY_COMPARE(w.device().state().channels[ch].mute, channelData[ch].mute);
     // The progress the device owed, come late, is logged and changes nothing.
     w.log().clear();
     w.device().answer({QByteArray::fromHex("48") + char(store ? 0 : 1) + char(100)});
     w.runLinkTicks(1);
-    QTRY_COMPARE(w.log().linesWith(QStringLiteral("MainWindow::progressReply late:")).size(), 1);
+    QTRY_COMPARE(w.log().linesWith(QStringLiteral("MainWindow::CommunicationData late:")).size(), 1);
     QVERIFY(w.window().isEnabled());
     QCOMPARE(w.dialogs().messages().size(), 1);
     w.link().setTime(1, 100);
