@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -97,6 +98,8 @@ private slots:
     void theLinkCopyHoldsOverAReload_data();
     void theLinkCopyHoldsOverAReload();
     void aCopyQueuedBehindOtherFramesIsNotReplacedByTheLinkOff();
+    void aLevelChangedAroundCopiesBehindABacklogEndsOnTheDeviceAsShown_data();
+    void aLevelChangedAroundCopiesBehindABacklogEndsOnTheDeviceAsShown();
     void theOutputResetHoldsOverAReload_data();
     void theOutputResetHoldsOverAReload();
     void aboutShowsTheImageVersionAfterTheUpgrade();
@@ -221,6 +224,58 @@ void tst_MainWindowDemoDevice::aCopyQueuedBehindOtherFramesIsNotReplacedByTheLin
     // The mute goes after the copy, the link-off after it; then nothing more comes.
     QTRY_VERIFY_WITH_TIMEOUT(w.device().state().channels[4].mute == channelData[4].mute, 10000);
     QTRY_VERIFY_WITH_TIMEOUT(w.device().msSinceLastFrame() > 300, 10000);
+    const QStringList differences = w.device().state().differencesFromModel(DeviceState::Compared::DeviceData);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
+}
+
+void tst_MainWindowDemoDevice::aLevelChangedAroundCopiesBehindABacklogEndsOnTheDeviceAsShown_data()
+{
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("a level, a copy, the link off, the level again") << 1;
+    QTest::newRow("six rounds of a level, a copy and the link off") << 6;
+}
+
+void tst_MainWindowDemoDevice::aLevelChangedAroundCopiesBehindABacklogEndsOnTheDeviceAsShown()
+{
+    QFETCH(int, rounds);
+    LoadedWindow &w = *m_window;
+    w.dialogs().setAnswer("LinkWindows", [](QDialog *link) { click(link, "pushButton_2"); });
+    const auto typeLevel = [&w](int ch, const QString &dB) {
+        // Typed keys go to the focused edit of the active window, which the link dialog was.
+        QApplication::setActiveWindow(&w.window());
+        QVERIFY(QTest::qWaitForWindowActive(&w.window()));
+        auto *edit = strip(w, ch)->findChild<QLineEdit *>(QStringLiteral("lineEdit_Vol"));
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, dB);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const int sent = w.device().receivedFrames().size();
+    // Ten mutes hold about a second of frames in the queue.
+    for (int ch = 2; ch < 12; ++ch)
+        click(strip(w, ch), "toolButton_Mute");
+    QList<int> linkClicks;
+    for (int round = 0; round < rounds; ++round) {
+        typeLevel(0, QString::number(-15 - round));
+        QTest::mouseClick(w.ui().toolButton_Link, Qt::LeftButton);
+        linkClicks << linkMode;
+        QTest::mouseClick(w.ui().toolButton_Link, Qt::LeftButton);
+        linkClicks << linkMode;
+    }
+    typeLevel(0, QStringLiteral("-48"));
+    QCOMPARE(channelData[0].level, 120);
+
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().state().channels[0].level == channelData[0].level, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(w.device().msSinceLastFrame() > 300, 10000);
+    // Every link click reached the device, in the order clicked.
+    QList<int> linkFrames;
+    for (const QByteArray &frame : w.device().receivedFrames().mid(sent)) {
+        if (quint8(frame.at(3)) == 0x42 && quint8(frame.at(7)) != 0xFF)
+            linkFrames << quint8(frame.at(7));
+    }
+    QCOMPARE(linkFrames, linkClicks);
+    // The device copied each level the window showed when the copy was clicked.
+    QCOMPARE(channelData[1].level, 600 - 10 * (15 + rounds - 1));
     const QStringList differences = w.device().state().differencesFromModel(DeviceState::Compared::DeviceData);
     QVERIFY2(differences.isEmpty(), qPrintable(differences.join(QLatin1Char('\n'))));
 }
