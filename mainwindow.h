@@ -424,7 +424,8 @@ private:
     // The final acknowledgement went: the link's loss that follows is the device's restart.
     bool restartAwaited = false;
     bool autoConnecting = false;
-    // The close button was clicked: the window fades out and ends, and shows no message meanwhile.
+    // The close button was clicked: the window fades out and ends; meanwhile it shows no message
+    // and takes no input.
     bool windowClosing = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;
