@@ -35,10 +35,11 @@ constexpr int ClosingPeriodMs = 1;
 // six device settings (noise gate, dynamic bass, work mode, main source attenuation, bridge
 // mode, link off): 2,458 in all.
 constexpr int MostQueuedSettings = 16 * (11 + 16 + 1 + 1 + 31 * 4) + 2 + 2 + 6;
-// An action is a barrier no setting passes, so each one queued may add a frame beyond those.
+// Room for the actions among them: each is a frame of its own, and no setting queued before
+// one is replaced by one queued after it.
 constexpr int ActionRoom = 300;
-// A request out waits for its answer; one whose answer is lost goes again some 410 write ticks
-// after its send, well over a second when the ticks come late.
+// A request out waits for its answer; one whose answer is lost goes again 406 write ticks after
+// its send, well over a second when the ticks come late.
 constexpr int AnswerRoomMs = 1500;
 constexpr int ClosingBudgetMs = (MostQueuedSettings + ActionRoom) * ClosingPeriodMs + AnswerRoomMs;
 // The user interface waits for the whole flush, and for the link's last calls after it.
