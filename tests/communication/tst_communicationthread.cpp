@@ -735,7 +735,8 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
     // The re-send comes within the close's time, and the second request goes once it is answered.
     QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 R S M" << 0 << false;
     QTest::newRow("a lost heartbeat answer") << 0x40 << "A H B S C M L300" << "A H B S C M L300" << 0 << false;
-    // More than the window can queue, one frame a setting, at a frame a millisecond however late the ticks.
+    // Nearly as many frames as the window can have queued, one a setting: a frame a millisecond
+    // however late the ticks, and the link closes with the last.
     QTest::newRow("2,000 changes, the ticks late") << 0 << "A R M" << "A R M" << 2000 << true;
 }
 
@@ -745,8 +746,8 @@ void tst_CommunicationThread::closingSendsWhatIsStillQueued()
     QFETCH(int, changes);
     QFETCH(bool, lateTicks);
     const Frames queuedChanges = distinctChanges(changes);
-    // Whether the link was closed right after the turn of the link thread that wrote the last
-    // change, before any other tick: -1 until then.
+    // Whether the link was closed once the link thread's turn that wrote the last change was
+    // over, before any other tick: -1 until then.
     std::atomic<int> closedAfterTheLast{-1};
     if (!queuedChanges.isEmpty()) {
         m_device->setHandler(quint8(queuedChanges.last().at(3)), [&](const QByteArray &frame) {
