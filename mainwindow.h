@@ -445,7 +445,8 @@ private:
     bool restartAwaited = false;
     bool autoConnecting = false;
     Waits awaited;
-    // The close button was clicked: the window fades out and ends, and shows no message meanwhile.
+    // The close button was clicked: the window fades out and ends; meanwhile it shows no message
+    // and takes no input.
     bool windowClosing = false;
     WaitDialog *waitDialog = nullptr;
     UpdatingDialog *updatingDialog = nullptr;

@@ -39,10 +39,27 @@ const LanguageTexts ResetQuestionTexts{"是否恢复出厂设置?", "是否恢�
 const LanguageTexts NotConnectedTexts{"设备未连接!", "設備未連接!", "Device not connected!"};
 const LanguageTexts ResetWaitTexts{"正在恢复出厂设置", "正在恢復出廠設置", "Restoring factory settings"};
 
+// What a person does to the program: the pointer's buttons and moves, the wheel, the keys and
+// the shortcuts and menus they reach.
+bool isInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride: case QEvent::Shortcut: case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // A window on its way out starts nothing new; it looks as it did.
+    if (windowClosing && isInput(event->type()))
+        return true;
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (watched == ui->TitleWidget && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -130,6 +147,8 @@ void MainWindow::on_pushButton_Max_clicked()
 void MainWindow::on_pushButton_Close_clicked()
 {
     windowClosing = true;
+    // No input reaches the program during the fade, whichever window it is meant for.
+    qApp->installEventFilter(this);
     // The window owns the fade, so one that never finishes goes with it.
     auto *fade = new QPropertyAnimation(this, "windowOpacity", this);
     fade->setStartValue(1.0);

@@ -23,12 +23,27 @@ constexpr int SerialReadPeriodMs = 20;
 constexpr int WritePeriodMs = 100;
 constexpr int PendingTimeoutTicks = 5;
 constexpr int ResendPacing = 400;
-constexpr int MaxSends = 5;
-constexpr int ShutdownWaitMs = 3000;
-// Closing gives what is left this many write ticks, at the pace the device takes during the
-// transfers: a thousand frames fit, in 1.5 s.
-constexpr int CloseWhenSentTicks = 1500;
+constexpr int MaxRequestSends = 5;
+// Closing sends a frame without reply per ClosingPeriodMs since it began, the pace the device
+// takes during the transfers; a tick that comes late sends every frame due by then.
 constexpr int ClosingPeriodMs = 1;
+// The most frames coalescing keeps queued, one per setting of the window. Each output: 11 channel
+// fields (level, mute, phase, delay, speaker position, and each crossover filter's frequency,
+// slope and type), 16 mixer levels, its sync group, its equaliser mode and 4 frames for each of
+// its 31 bands (gain, Q, frequency, and the whole band that a drag on the curve sets): 153, so
+// 2,448 for the 16 outputs. Then the master's level and mute, the main and the mix source, and
+// six device settings (noise gate, dynamic bass, work mode, main source attenuation, bridge
+// mode, link off): 2,458 in all.
+constexpr int MostQueuedSettings = 16 * (11 + 16 + 1 + 1 + 31 * 4) + 2 + 2 + 6;
+// Room for the actions among them: each is a frame of its own, and no setting queued before
+// one is replaced by one queued after it.
+constexpr int ActionRoom = 300;
+// A request out waits for its answer; one whose answer is lost goes again 406 write ticks after
+// its send, well over a second when the ticks come late.
+constexpr int AnswerRoomMs = 1500;
+constexpr int ClosingBudgetMs = (MostQueuedSettings + ActionRoom) * ClosingPeriodMs + AnswerRoomMs;
+// The user interface waits for the whole flush, and for the link's last calls after it.
+constexpr int ShutdownWaitMs = ClosingBudgetMs + 1000;
 
 constexpr char RequestLogText[] = "PC 发送数据(等待回复):";
 
@@ -195,7 +210,8 @@ void CommunicationThread::CloseWhenSent()
     }
     if (!closing) {
         closing = true;
-        closingTicksLeft = CloseWhenSentTicks;
+        closingClock.start();
+        closingFramesSent = 0;
         setTime(readTimer->interval(), writeTimer->interval());
     }
     closeIfSent();
@@ -212,7 +228,7 @@ void CommunicationThread::closeIfSent()
                                       return entry.isHeartbeat() || entry.kind == QueuedEntry::Mark;
                                   })
                       && (!pending().out || pending().heartbeat);
-    if (sent || closingTicksLeft <= 0 || condition() != Condition::Open)
+    if (sent || closingClock.elapsed() >= ClosingBudgetMs || condition() != Condition::Open)
         Close();
 }
 
@@ -231,11 +247,7 @@ void CommunicationThread::Close()
         entry = SendQueue.erase(entry);
     }
     replyFrames.clear();
-    currentKey.clear();
-    currentData.clear();
-    retryCount = 0;
-    timeoutTicks = 0;
-    tickCount = 0;
+    clearPending();
     readTimer->stop();
     writeTimer->stop();
     dropManager();
@@ -262,12 +274,12 @@ void CommunicationThread::WriteData(const QByteArray &flag, const QByteArray &da
 
 void CommunicationThread::OnWrite()
 {
-    sendInOrder(false, RequestLogText);
+    sendInOrder(0, RequestLogText);
 }
 
 void CommunicationThread::DataWrite()
 {
-    sendInOrder(false, "PC 还有缓存数据，继续发送:");
+    sendInOrder(0, "PC 还有缓存数据，继续发送:");
 }
 
 void CommunicationThread::IOWrite(const QByteArray &data)
@@ -285,7 +297,7 @@ void CommunicationThread::WriteMark(int mark)
         return;
     }
     SendQueue.append({QueuedEntry::Mark, QByteArray(), QByteArray(), mark});
-    sendInOrder(false, RequestLogText);
+    sendInOrder(0, RequestLogText);
 }
 
 void CommunicationThread::Withdraw(const QByteArray &key)
@@ -304,19 +316,26 @@ void CommunicationThread::Withdraw(const QByteArray &key)
         DEBUG_POS << "PC 撤回请求:" << currentData.toHex().constData();
         forgetPending();
     }
-    sendInOrder(false, "PC 还有缓存数据，继续发送:");
+    sendInOrder(0, "PC 还有缓存数据，继续发送:");
 }
 
 void CommunicationThread::OnWriteIO()
 {
-    sendInOrder(true, RequestLogText);
+    sendInOrder(framesDue(), RequestLogText);
 }
 
-void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogText)
+int CommunicationThread::framesDue() const
+{
+    if (!closing)
+        return 1;
+    return int(closingClock.elapsed() / ClosingPeriodMs) + 1 - closingFramesSent;
+}
+
+void CommunicationThread::sendInOrder(int frames, const char *requestLogText)
 {
     // A link that failed takes nothing: what is queued waits for the next one.
     while (condition() == Condition::Open) {
-        const SendOrder::Choice choice = SendOrder::next(SendQueue, pending(), frameAllowed);
+        const SendOrder::Choice choice = SendOrder::next(SendQueue, pending(), frames > 0);
         if (choice.action == SendOrder::Choice::Wait)
             return;
         const QueuedEntry entry = SendQueue.takeAt(choice.index);
@@ -325,10 +344,14 @@ void CommunicationThread::sendInOrder(bool frameAllowed, const char *requestLogT
             emit MarkWritten(entry.mark);
             break;
         case SendOrder::Choice::SendRequest:
+            if (choice.givesUpHeartbeat)
+                forgetPending();
             sendRequest(entry, requestLogText);
             break;
         case SendOrder::Choice::SendFrame:
-            frameAllowed = false;
+            --frames;
+            if (closing)
+                ++closingFramesSent;
             communicationManage->Write(entry.data);
             DEBUG_POS << "PC 发送数据(无回复):" << entry.data.toHex().constData();
             break;
@@ -349,9 +372,6 @@ PendingRequest CommunicationThread::pending() const
 
 void CommunicationThread::sendRequest(const QueuedEntry &request, const char *logText)
 {
-    // A heartbeat given up goes as if it had been answered.
-    if (pending().heartbeat)
-        forgetPending();
     timeoutTicks = PendingTimeoutTicks;
     currentKey = request.key;
     currentData = request.data;
@@ -364,12 +384,17 @@ void CommunicationThread::sendRequest(const QueuedEntry &request, const char *lo
 
 void CommunicationThread::forgetPending()
 {
+    clearPending();
+    resendCount = 1;
+}
+
+void CommunicationThread::clearPending()
+{
     currentKey.clear();
     currentData.clear();
     retryCount = 0;
     timeoutTicks = 0;
     tickCount = 0;
-    resendCount = 1;
 }
 
 void CommunicationThread::enqueue(const QueuedEntry &entry, const char *filterLogText)
@@ -395,8 +420,6 @@ void CommunicationThread::timerWrite()
     resendData();
     // The re-send rule may have given up and dropped the manager; the frames wait.
     OnWriteIO();
-    if (closing)
-        --closingTicksLeft;
     closeIfSent();
 }
 
@@ -414,7 +437,7 @@ void CommunicationThread::resendData()
     }
     tickCount = 0;
     retryCount += 1;
-    if ((retryCount & 0xFF) > MaxSends) {
+    if ((retryCount & 0xFF) > MaxRequestSends) {
         Close();
         emit CommunicationCheckout(LinkStatus::NoAnswer);
         return;

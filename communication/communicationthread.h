@@ -5,6 +5,7 @@
 #include "share/replyframereader.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -72,8 +73,8 @@ private slots:
     // The window has stopped waiting for the reply of this key: the request is neither sent nor
     // sent again, and the next one goes.
     void Withdraw(const QByteArray &key);
-    // Sends what is still queued at the transfers' pace, for at most 1500 write ticks (1.5 s),
-    // then closes.
+    // Sends what is still queued at the transfers' pace, by the time since it began, and waits
+    // for the answer of a request out; closes once all has gone, or when its time is up.
     void CloseWhenSent();
 
 private:
@@ -87,12 +88,17 @@ private:
     void openRequested(int kind, int failureCode);
     bool OpenCommunication();
     void dropManager();
-    // Carries out what the send order chooses until it says wait; `frameAllowed` is the write
-    // tick's one frame without reply.
-    void sendInOrder(bool frameAllowed, const char *requestLogText);
+    // Carries out what the send order chooses until it says wait; at most `frames` frames
+    // without reply go.
+    void sendInOrder(int frames, const char *requestLogText);
+    // The write tick's frames without reply: one, or while closing those due by its clock.
+    int framesDue() const;
     PendingRequest pending() const;
     void sendRequest(const QueuedEntry &request, const char *logText);
+    // As after an answer: nothing pending, the re-send pacing from its start.
     void forgetPending();
+    // Nothing pending; the re-send pacing goes on.
+    void clearPending();
     void resendData();
     void closeIfSent();
     void linkReported(int code);
@@ -118,7 +124,8 @@ private:
     QTimer *writeTimer = nullptr;
     int resendCount = 1;
     bool closing = false;
-    int closingTicksLeft = 0;
+    QElapsedTimer closingClock;
+    int closingFramesSent = 0;
     bool quitWhenClosed = false;
 
     static CommunicationThread *instance;

@@ -113,7 +113,7 @@ Choice next(const QList<QueuedEntry> &queue, const PendingRequest &pending, bool
                 break;
             }
             if (!requestWaits && requestMayGo)
-                return {Choice::SendRequest, index};
+                return {Choice::SendRequest, index, pending.out};
             if (!pending.overdue)
                 return {};
             requestWaits = true;

@@ -41,8 +41,8 @@ struct PendingRequest
 // - a heartbeat holds nothing back: while a request is out, even a heartbeat whose answer is
 //   lost, it waits, and what is queued behind it goes on as if it were not there;
 // - a heartbeat out whose answer is overdue is given up for the next request that is no
-//   heartbeat; the next heartbeat waits for its re-send, so a device that answers none still
-//   ends the link by the re-send rule.
+//   heartbeat, and the choice says so; the next heartbeat waits for its re-send, so a device
+//   that answers none still ends the link by the re-send rule.
 //
 // A frame that sets something replaces a queued frame that sets the same thing when only
 // settings lie between them; the newest goes to the end. A frame that makes the device do
@@ -58,9 +58,12 @@ struct Choice
     enum Action { Wait, SendRequest, SendFrame, ReportMark };
     Action action = Wait;
     int index = -1;
+    // The request goes in place of a heartbeat out whose answer is overdue: that one is given up
+    // as if it had been answered.
+    bool givesUpHeartbeat = false;
 };
 
-// The entry to carry out next; `frameAllowed` is the write tick's one frame without reply.
+// The entry to carry out next; `frameAllowed`: a frame without reply may go.
 Choice next(const QList<QueuedEntry> &queue, const PendingRequest &pending, bool frameAllowed);
 
 // The queued entry that `incoming` replaces, or -1.

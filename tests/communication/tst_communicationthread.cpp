@@ -8,10 +8,13 @@
 #include "share/alldata.h"
 #include "testenvironment.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QMutex>
 #include <QSignalSpy>
+#include <QThread>
+#include <atomic>
 #include <memory>
 
 using communication::CommunicationThread;
@@ -45,6 +48,27 @@ QByteArray level(int channel, int value)
 QByteArray mute(int channel, int on)
 {
     return channelSetting(channel, {{15, on * 64 + 63}});
+}
+
+// The first `count` of 2,000 changes none of which replaces another: the level of every output,
+// then the gain, the Q, the frequency and the whole of every band.
+Frames distinctChanges(int count)
+{
+    Frames changes;
+    for (int channel = 0; channel < 16; ++channel)
+        changes << level(channel, 100);
+    const QByteArray unchanged(2, char(0xFF));
+    for (int channel = 0; channel < 16; ++channel) {
+        for (int band = 0; band < 31; ++band) {
+            const QByteArray head = QByteArray::fromHex("20") + char(channel) + char(band);
+            const QByteArray frequency = QByteArray::fromHex("03e8");
+            const QByteArray q(2, char(band));
+            const QByteArray gain(1, char(100 + band));
+            changes << frame(head + unchanged + unchanged + gain) << frame(head + unchanged + q + char(0xFF))
+                    << frame(head + frequency + unchanged + char(0xFF)) << frame(head + frequency + q + gain);
+        }
+    }
+    return changes.mid(0, count);
 }
 
 // One step of a queue order, by its label: what it queues and how the device takes it.
@@ -148,7 +172,7 @@ private slots:
     void requestHoldingTheHeartbeatsBytesIsNoHeartbeat();
     void closingSendsWhatIsStillQueued_data();
     void closingSendsWhatIsStillQueued();
-    void closingWritesAThousandFramesInItsTime();
+    void closingWaitsForTheAnswerOfTheRequestOut();
     void aLinkFailingWhileClosingClosesItWithoutAReport();
     void aWithdrawnRequestIsNeitherSentNorSentAgain();
     void aReplacedFrameIsLoggedAndTheNewestGoesLast();
@@ -170,6 +194,9 @@ private:
     std::unique_ptr<TakenOrder> queueWithOneAnswerLost();
     // Queues the steps of orderStep() by their labels; marks are numbered from 1.
     void queueSteps(const QStringList &steps);
+    // Waits for the link to close; with late ticks the link thread is held 2 ms at a time, so
+    // its 1 ms timer fires 2 to 3 ms apart.
+    bool waitForTheClose(bool lateTicks);
     // Opens the link, queues the frames and asks for the close; the link's reports until it has
     // closed, none when it did not.
     QList<int> closedWithQueued(const QList<QByteArray> &frames);
@@ -701,21 +728,82 @@ void tst_CommunicationThread::requestHoldingTheHeartbeatsBytesIsNoHeartbeat()
 void tst_CommunicationThread::closingSendsWhatIsStillQueued_data()
 {
     addLossColumns();
-    QTest::newRow("the device answers") << 0 << "A R B C S M L300 V200" << "A R B C S M L300 V200";
+    // Distinct changes queued after the labelled steps, and whether the ticks come late.
+    QTest::addColumn<int>("changes");
+    QTest::addColumn<bool>("lateTicks");
+    QTest::newRow("the device answers") << 0 << "A R B C S M L300 V200" << "A R B C S M L300 V200" << 0 << false;
     // The re-send comes within the close's time, and the second request goes once it is answered.
-    QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 R S M";
-    QTest::newRow("a lost heartbeat answer") << 0x40 << "A H B S C M L300" << "A H B S C M L300";
+    QTest::newRow("an answer lost") << 0xF0 << "A R B S C M L300" << "A R B C L300 R S M" << 0 << false;
+    QTest::newRow("a lost heartbeat answer") << 0x40 << "A H B S C M L300" << "A H B S C M L300" << 0 << false;
+    // Nearly as many frames as the window can have queued, one a setting: a frame a millisecond
+    // however late the ticks, and the link closes with the last.
+    QTest::newRow("2,000 changes, the ticks late") << 0 << "A R M" << "A R M" << 2000 << true;
 }
 
 void tst_CommunicationThread::closingSendsWhatIsStillQueued()
 {
     QFETCH(QString, received);
+    QFETCH(int, changes);
+    QFETCH(bool, lateTicks);
+    const Frames queuedChanges = distinctChanges(changes);
+    // Whether the link was closed once the link thread's turn that wrote the last change was
+    // over, before any other tick: -1 until then.
+    std::atomic<int> closedAfterTheLast{-1};
+    if (!queuedChanges.isEmpty()) {
+        m_device->setHandler(quint8(queuedChanges.last().at(3)), [&](const QByteArray &frame) {
+            if (frame == queuedChanges.last()) {
+                QMetaObject::invokeMethod(
+                    m_driver.link(), [&closedAfterTheLast] { closedAfterTheLast = !CommunicationThread::isConnected; },
+                    Qt::QueuedConnection);
+            }
+            return QList<QByteArray>();
+        });
+    }
     const std::unique_ptr<TakenOrder> taken = queueWithOneAnswerLost();
+    for (const QByteArray &change : queuedChanges)
+        m_driver.send(change);
 
     m_driver.call("CloseWhenSent");
-    QTRY_VERIFY_WITH_TIMEOUT(!CommunicationThread::isConnected, 5000);
-    QCOMPARE(taken->labels(), received.split(QLatin1Char(' ')));
+    QVERIFY(waitForTheClose(lateTicks));
+    const QStringList labels = taken->labels();
+    QCOMPARE(labels.mid(0, labels.size() - queuedChanges.size()), received.split(QLatin1Char(' ')));
+    const Frames frames = m_device->receivedFrames();
+    QCOMPARE(frames.mid(frames.size() - queuedChanges.size()), queuedChanges);
+    if (!queuedChanges.isEmpty()) {
+        m_driver.onLinkThread([] {});
+        QCOMPARE(closedAfterTheLast.load(), 1);
+    }
     QTRY_COMPARE(HidApiDouble::openDevices(), 0);
+}
+
+bool tst_CommunicationThread::waitForTheClose(bool lateTicks)
+{
+    for (QDeadlineTimer deadline(10000); !deadline.hasExpired();) {
+        if (!CommunicationThread::isConnected)
+            return true;
+        if (lateTicks)
+            m_driver.onLinkThread([] { QThread::usleep(2000); });
+        else
+            QTest::qWait(1);
+    }
+    return false;
+}
+
+void tst_CommunicationThread::closingWaitsForTheAnswerOfTheRequestOut()
+{
+    m_device->setMode(DeviceSimulator::Mode::Silent);
+    QSignalSpy replies(m_driver.link(), &CommunicationThread::ReadyRead);
+    m_driver.openUsb();
+    m_driver.request(StoreSceneKey, StoreScene);
+
+    m_driver.call("CloseWhenSent");
+    // Nothing else is queued: the answer alone holds the link, since it tells the window what
+    // the device did with the request.
+    QVERIFY(CommunicationThread::isConnected);
+    HidApiDouble::queueInput(DeviceSimulator::replyFrame(QByteArray::fromHex("480164")));
+    QVERIFY(waitForTheClose(false));
+    QCOMPARE(replies.count(), 1);
+    QCOMPARE(replies[0][0].toByteArray(), QByteArray::fromHex("480164"));
 }
 
 QList<int> tst_CommunicationThread::closedWithQueued(const QList<QByteArray> &frames)
@@ -731,23 +819,6 @@ QList<int> tst_CommunicationThread::closedWithQueued(const QList<QByteArray> &fr
     for (const QList<QVariant> &code : codes)
         reported << code.at(0).toInt();
     return reported;
-}
-
-void tst_CommunicationThread::closingWritesAThousandFramesInItsTime()
-{
-    // A thousand changes, none replacing another: the gain and the Q of every band, and levels.
-    Frames changes;
-    for (int channel = 0; channel < 16; ++channel) {
-        for (int band = 0; band < 31; ++band) {
-            const QByteArray head = QByteArray::fromHex("20") + char(channel) + char(band) + QByteArray(2, char(0xFF));
-            changes << frame(head + char(0xFF) + char(100 + band)) << frame(head + char(band) + char(0xFF));
-        }
-    }
-    for (int channel = 0; changes.size() < 1000; ++channel)
-        changes << level(channel, 100);
-
-    QCOMPARE(closedWithQueued(changes), QList<int>{3});
-    QCOMPARE(m_device->receivedFrames(), changes);
 }
 
 void tst_CommunicationThread::aLinkFailingWhileClosingClosesItWithoutAReport()

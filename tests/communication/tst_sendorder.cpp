@@ -89,8 +89,10 @@ QString described(const Choice &choice)
     switch (choice.action) {
     case Choice::Wait:
         return QStringLiteral("wait");
-    case Choice::SendRequest:
-        return QStringLiteral("request %1").arg(choice.index);
+    case Choice::SendRequest: {
+        const QString request = QStringLiteral("request %1").arg(choice.index);
+        return choice.givesUpHeartbeat ? request + QStringLiteral(" giving up the heartbeat") : request;
+    }
     case Choice::SendFrame:
         return QStringLiteral("frame %1").arg(choice.index);
     case Choice::ReportMark:
@@ -139,9 +141,11 @@ void tst_SendOrder::nextIsTheFirstEntryTheRulesLetGo_data()
     QTest::newRow("a heartbeat waits while a request is out") << "H" << "request overdue" << false << "wait";
     // It waits for the re-send: a device that answers no heartbeat is still given up on.
     QTest::newRow("a heartbeat after one whose answer is lost") << "H" << "heartbeat overdue" << false << "wait";
-    QTest::newRow("a request passes a heartbeat behind a lost one") << "H R" << "heartbeat overdue" << false << "request 1";
+    QTest::newRow("a request passes a heartbeat behind a lost one")
+        << "H R" << "heartbeat overdue" << false << "request 1 giving up the heartbeat";
     QTest::newRow("a heartbeat while one is answered in time") << "H" << "heartbeat" << false << "wait";
-    QTest::newRow("a request after a heartbeat whose answer is lost") << "R" << "heartbeat overdue" << false << "request 0";
+    QTest::newRow("a request after a heartbeat whose answer is lost")
+        << "R" << "heartbeat overdue" << false << "request 0 giving up the heartbeat";
     QTest::newRow("a request while a heartbeat is answered in time") << "R" << "heartbeat" << false << "wait";
 }
 

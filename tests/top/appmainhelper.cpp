@@ -6,7 +6,10 @@
 // Argument "nodevice": no device answers the USB open; "english": the English menu entry is
 // chosen once the open has been answered; "demo": the demo program's body runs in place of the
 // product's, reports "demo <connect button text> differences <fields unlike the device's>" once
-// the load is over and clicks the window's close button.
+// the load is over and clicks the window's close button; "fading" with it: during the fade
+// a person presses a key on the master fader, opens the option menu and, if it opens, chooses the
+// factory reset in it, and presses the scene save's shortcut; after the event loop it reports
+// "fading menu <0|1> sent <frames the device got since then, heartbeats left out>".
 #include "appmain.h"
 #include "communication/communicationthread.h"
 #include "communication/serialportlist.h"
@@ -19,12 +22,27 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSlider>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
 
 namespace {
+
+// Well within the fade of 1.2 s.
+constexpr int FadingInputMs = 200;
+constexpr int OptionMenuAt = 1;
+constexpr int FactoryResetAt = 3;
+constexpr char HeartbeatCommand = 0x40;
+// A report: its id, then the frame: AA A8, the length, the command.
+constexpr int ReportCommandAt = 4;
+
+int reportsBeforeFadingInput = -1;
+bool menuOpenedWhileFading = false;
 
 void report(const QString &line)
 {
@@ -61,6 +79,27 @@ void watchLinkStatus(MainWindow *window)
                      });
 }
 
+void useWhileFading(MainWindow *window)
+{
+    reportsBeforeFadingInput = HidApiDouble::writtenReports().size();
+    QTest::keyClick(window->findChild<QSlider *>(QStringLiteral("verticalSlider_Vol")), Qt::Key_Up);
+    auto *bar = window->findChild<QMenuBar *>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().at(OptionMenuAt)).center());
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        menuOpenedWhileFading = true;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(menu->actions().at(FactoryResetAt)).center());
+    }
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+}
+
+void reportFadingInput()
+{
+    int sent = 0;
+    for (const QByteArray &written : HidApiDouble::writtenReports().mid(reportsBeforeFadingInput))
+        sent += written.size() > ReportCommandAt && written.at(ReportCommandAt) != HeartbeatCommand;
+    report(QStringLiteral("fading menu %1 sent %2").arg(int(menuOpenedWhileFading)).arg(sent));
+}
+
 // The load ends with "Connected" on the connect button and its wait dialog closed.
 void closeWhenLoaded(MainWindow *window)
 {
@@ -72,6 +111,8 @@ void closeWhenLoaded(MainWindow *window)
         poll->stop();
         report(QStringLiteral("demo %1 differences %2").arg(connection).arg(DeviceState::plausible().differencesFromModel().size()));
         window->findChild<QAbstractButton *>(QStringLiteral("pushButton_Close"))->click();
+        if (argumentGiven("fading"))
+            QTimer::singleShot(FadingInputMs, window, [window] { useWhileFading(window); });
     });
     poll->start(50);
 }
@@ -121,6 +162,8 @@ int main(int argc, char *argv[])
         demo |= std::strcmp(argv[i], "demo") == 0;
     }
     const int exitCode = demo ? demoMain(argc, argv) : appMain(argc, argv);
+    if (reportsBeforeFadingInput >= 0)
+        reportFadingInput();
     report(QStringLiteral("closed %1 open %2 thread %3")
                .arg(HidApiDouble::closeCalls())
                .arg(HidApiDouble::openDevices())

@@ -89,6 +89,7 @@ private slots:
     void openGlIsLeftOutUnlessTheUserChoseIt_data();
     void openGlIsLeftOutUnlessTheUserChoseIt();
     void demoLoadsTheSimulatedDeviceAndEndsWhenItsWindowCloses();
+    void aFadingWindowTakesNoInputAndTheProgramEnds();
 };
 
 void tst_AppMain::languageFileChoosesTheFirstWindowsTexts_data()
@@ -213,6 +214,17 @@ void tst_AppMain::demoLoadsTheSimulatedDeviceAndEndsWhenItsWindowCloses()
     QCOMPARE(run.line(QStringLiteral("closed ")), QStringLiteral("closed 1 open 0 thread 1"));
     // Offered to the firmware dialog: an image for the device's model.
     QVERIFY(readFile(QStringLiteral(MIROVA_DEMO_FOLDER "/KV-40M_V1.40.bin")).contains("KV-40M"));
+}
+
+void tst_AppMain::aFadingWindowTakesNoInputAndTheProgramEnds()
+{
+    const QString folder = makeFolder(QStringLiteral("fading"));
+    writeFile(folder + QStringLiteral("/translations/user.ini"), "[config]\nlanguage=2\n");
+
+    const Run run = start(folder, {QStringLiteral("demo"), QStringLiteral("fading")});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.line(QStringLiteral("fading ")), QStringLiteral("fading menu 0 sent 0"));
+    QCOMPARE(run.line(QStringLiteral("closed ")), QStringLiteral("closed 1 open 0 thread 1"));
 }
 
 MIROVA_TEST_MAIN(QCoreApplication, tst_AppMain)

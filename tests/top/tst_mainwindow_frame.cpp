@@ -372,10 +372,13 @@ void tst_MainWindowFrame::closeFadesTheWindowOutBeforeItCloses()
     QSignalSpy logClose(&w->window, &MainWindow::LogClose);
     QList<qreal> opacities;
     QElapsedTimer clock;
+    const QImage shown = w->window.grab().toImage();
     clock.start();
     QTest::mouseClick(w->probe.ui().pushButton_Close, Qt::LeftButton);
     auto *fade = w->window.findChild<QPropertyAnimation *>();
     QVERIFY(fade);
+    // It takes no input during the fade, and looks as it did all the same.
+    QVERIFY(w->window.grab().toImage() == shown);
     bool shownWhileFading = true;
     connect(fade, &QPropertyAnimation::valueChanged, this, [&] {
         opacities << w->window.windowOpacity();
