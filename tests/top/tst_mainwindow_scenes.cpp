@@ -7,11 +7,13 @@
 #include "communication/communicationthread.h"
 #include "share/alldata.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <memory>
 #include <functional>
@@ -25,6 +27,14 @@ namespace {
 constexpr int PollMs = 5;
 // When a wait without its last progress is ended from outside.
 constexpr int EndWaitMs = 100;
+constexpr int StoreCommand = 0x5A;
+constexpr int DeleteCommand = 0x42;
+// A reload's first answer comes this late: a late progress is read meanwhile.
+constexpr int SlowReloadMs = 800;
+// A progress of 100 % ends its wait half a second later.
+constexpr int ProgressEndMs = 700;
+
+const QString Late = QStringLiteral("MainWindow::CommunicationData late:");
 
 // The frames the device took from `from` on, without the heartbeats.
 QList<QByteArray> framesSince(const DeviceSimulator &device, int from)
@@ -78,6 +88,37 @@ DeviceState withName(int scene, const QString &name)
     return state;
 }
 
+QByteArray progress(bool store, int percent)
+{
+    return QByteArray::fromHex("48") + char(store ? 0 : 1) + char(percent);
+}
+
+// The first output no sync group moves along with others.
+int unsyncedChannel()
+{
+    int ch = 0;
+    while (channelData[ch].sync != 0)
+        ++ch;
+    return ch;
+}
+
+QToolButton *muteButton(LoadedWindow &w, int ch)
+{
+    return w.probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_Mute"));
+}
+
+// A store or a delete of `scene` whose progress never comes: its wait gives up on it.
+void giveUpOn(LoadedWindow &w, bool store, int scene)
+{
+    w.device().loseAnswers(store ? StoreCommand : DeleteCommand);
+    QObject context;
+    w.stallTheNextWait(&context);
+    if (store)
+        w.window().onSaveMode(scene);
+    else
+        w.window().onDeleteMode(80 + scene);
+}
+
 } // namespace
 
 class tst_MainWindowScenes : public QObject
@@ -100,6 +141,9 @@ private slots:
     void waitEndedWithoutTheLastProgressLeavesTheWindowEnabled();
     void aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate_data();
     void aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLate();
+    void aLateProgressDuringARecallsReloadNeitherEndsItsWaitNorLetsAClickIn_data();
+    void aLateProgressDuringARecallsReloadNeitherEndsItsWaitNorLetsAClickIn();
+    void aLateStoreProgressDuringADeletesWaitLeavesItToTheDelete();
     void cleanupTestCase();
 
 private:
@@ -137,18 +181,12 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     constexpr int Scene = 3;
     LoadedWindow &w = loaded();
     QVERIFY(w.isLoaded());
-    const quint8 command = store ? 0x5A : 0x42;
-    // The device takes the frame; its progress never comes.
-    w.device().loseAnswers(command);
+    const quint8 command = store ? StoreCommand : DeleteCommand;
     QSignalSpy resent(w.link().link(), &CommunicationThread::RequestResent);
     const int sent = w.device().receivedFrames().size();
-    QObject context;
-    w.stallTheNextWait(&context);
 
-    if (store)
-        w.window().onSaveMode(Scene);
-    else
-        w.window().onDeleteMode(80 + Scene);
+    // The device takes the frame; its progress never comes.
+    giveUpOn(w, store, Scene);
 
     const QList<ModalDialogs::Message> messages = w.dialogs().messages();
     QCOMPARE(messages.size(), 1);
@@ -158,13 +196,10 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
     QVERIFY(w.window().isEnabled());
     QVERIFY(w.probe().heartbeatTimer()->isActive());
-    int ch = 0;
-    while (channelData[ch].sync != 0)
-        ++ch;
+    const int ch = unsyncedChannel();
     const quint8 muteBefore = w.device().state().channels[ch].mute;
     const quint8 shownBefore = channelData[ch].mute;
-    QTest::mouseClick(w.probe().getCHnumWidObj(ch)->findChild<QToolButton *>(QStringLiteral("toolButton_Mute")),
-                      Qt::LeftButton);
+    QTest::mouseClick(muteButton(w, ch), Qt::LeftButton);
     QVERIFY(channelData[ch].mute != shownBefore);
     if (store) {
         // Withdrawn: once the time of its re-send has passed, the store has gone only once, so the
@@ -179,12 +214,107 @@ void tst_MainWindowScenes::aStoreOrDeleteWhoseWaitGaveUpIsNotSentAgainNorReadLat
     QTRY_COMPARE(w.device().state().channels[ch].mute, channelData[ch].mute);
     // The progress the device owed, come late, is logged and changes nothing.
     w.log().clear();
-    w.device().answer({QByteArray::fromHex("48") + char(store ? 0 : 1) + char(100)});
+    w.device().answer({progress(store, 100)});
     w.runLinkTicks(1);
-    QTRY_COMPARE(w.log().linesWith(QStringLiteral("MainWindow::CommunicationData late:")).size(), 1);
+    QTRY_COMPARE(w.log().linesWith(Late).size(), 1);
     QVERIFY(w.window().isEnabled());
     QCOMPARE(w.dialogs().messages().size(), 1);
     w.link().setTime(1, 100);
+}
+
+void tst_MainWindowScenes::aLateProgressDuringARecallsReloadNeitherEndsItsWaitNorLetsAClickIn_data()
+{
+    QTest::addColumn<bool>("store");
+    QTest::newRow("a store given up on") << true;
+    QTest::newRow("a delete given up on") << false;
+}
+
+void tst_MainWindowScenes::aLateProgressDuringARecallsReloadNeitherEndsItsWaitNorLetsAClickIn()
+{
+    QFETCH(bool, store);
+    constexpr int Scene = 2;
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    w.log().clear();
+    giveUpOn(w, store, Scene);
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    QCOMPARE(w.dialogs().messages().first().text, LoadedWindow::NotResponding);
+    QVERIFY(w.isLoaded());
+
+    // The recalled scene holds other values; the device sends what it owed right as the reload
+    // starts, and the reload's answers come slowly.
+    const DeviceState recalled = DeviceState::seeded(7);
+    w.device().scenes().setStored(Scene, recalled);
+    sceneNames[Scene] = QStringLiteral("Road");
+    DeviceSimulator &device = w.device();
+    std::atomic<bool> owedSent{false};
+    device.setHandler(0xF0, [&device, &owedSent, store](const QByteArray &frame) {
+        const int phase = quint8(frame.at(4));
+        if (!owedSent.exchange(true))
+            device.answer({progress(store, 100)});
+        device.answer(device.state().phaseReplies(phase) << DeviceState::phaseEnd(phase),
+                      phase == 1 ? SlowReloadMs : 0);
+        return QList<QByteArray>();
+    });
+    const int ch = unsyncedChannel();
+    int clicksTaken = 0;
+    int clicksTried = 0;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        // From the late progress on, until the window is loaded again.
+        if (!owedSent || w.isLoaded())
+            return;
+        // The user clicks a mute while the scene loads.
+        const quint8 shown = channelData[ch].mute;
+        ++clicksTried;
+        QTest::mouseClick(muteButton(w, ch), Qt::LeftButton);
+        if (channelData[ch].mute != shown || (w.window().isEnabled() && !QApplication::activeModalWidget()))
+            ++clicksTaken;
+    });
+    poll.start(PollMs);
+
+    w.window().onLoadMode(Scene);
+    poll.stop();
+
+    QVERIFY(clicksTried > 0);
+    QCOMPARE(clicksTaken, 0);
+    QCOMPARE(w.log().linesWith(Late).size(), 1);
+    QVERIFY(w.isLoaded());
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    const QStringList differences = w.modelDifferences();
+    QVERIFY2(differences.isEmpty(), qPrintable(differences.join('\n')));
+    QCOMPARE(channelData[ch].mute, recalled.channels[ch].mute);
+}
+
+void tst_MainWindowScenes::aLateStoreProgressDuringADeletesWaitLeavesItToTheDelete()
+{
+    constexpr int Scene = 2;
+    LoadedWindow &w = loaded();
+    QVERIFY(w.isLoaded());
+    w.log().clear();
+    giveUpOn(w, true, Scene);
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    // The device never reports the delete; the store's progress comes during its wait.
+    w.device().loseAnswers(DeleteCommand);
+    bool keptByTheStoreProgress = false;
+    QTimer::singleShot(0, &w.window(), [&w, &keptByTheStoreProgress] {
+        QTRY_VERIFY(w.probe().waitDialog()->isVisible());
+        w.device().answer({progress(true, 100)});
+        QTest::qWait(ProgressEndMs);
+        keptByTheStoreProgress = w.probe().waitDialog()->isVisible() && !w.window().isEnabled();
+        w.probe().stallWait();
+    });
+
+    w.window().onDeleteMode(80 + Scene);
+
+    QVERIFY(keptByTheStoreProgress);
+    QCOMPARE(w.log().linesWith(Late).size(), 1);
+    // The delete's own wait gave up on it and says so.
+    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.at(1).text, LoadedWindow::NotResponding);
+    QVERIFY(w.window().isEnabled());
+    QVERIFY(CommunicationThread::isConnected);
 }
 
 void tst_MainWindowScenes::cleanupTestCase()
