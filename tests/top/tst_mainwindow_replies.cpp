@@ -537,6 +537,8 @@ void tst_MainWindowReplies::factoryResetReloadsThreeSecondsLaterOnlyWhileTheWind
     QElapsedTimer clock;
     qint64 reloadedAfter = 0;
     p.insideWait(MainWindowProbe::ResetWait, [&] {
+        // The bar stays where the reload puts it.
+        p.progressTimer()->stop();
         p.communicationData(hex("4601"));
         clock.start();
         p.communicationData(hex("4600"));
