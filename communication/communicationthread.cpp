@@ -23,7 +23,7 @@ constexpr int SerialReadPeriodMs = 20;
 constexpr int WritePeriodMs = 100;
 constexpr int PendingTimeoutTicks = 5;
 constexpr int ResendPacing = 400;
-constexpr int MaxSends = 5;
+constexpr int MaxRequestSends = 5;
 constexpr int ShutdownWaitMs = 3000;
 // Closing gives what is left this many write ticks, at the pace the device takes during the
 // transfers: a thousand frames fit, in 1.5 s.
@@ -414,7 +414,7 @@ void CommunicationThread::resendData()
     }
     tickCount = 0;
     retryCount += 1;
-    if ((retryCount & 0xFF) > MaxSends) {
+    if ((retryCount & 0xFF) > MaxRequestSends) {
         Close();
         emit CommunicationCheckout(LinkStatus::NoAnswer);
         return;
