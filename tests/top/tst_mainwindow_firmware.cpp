@@ -94,6 +94,29 @@ QByteArray sixKilobyteImage()
     return image;
 }
 
+// The device's fault a row names, at a slice position, with its time in ms.
+void setFault(DeviceFirmware &firmware, const QString &fault, int position, int ms)
+{
+    if (fault == QLatin1String("refused"))
+        firmware.setRefused(position);
+    else if (fault == QLatin1String("always refused"))
+        firmware.setRefused(position, -1);
+    else if (fault == QLatin1String("back"))
+        firmware.setAskedBack(position);
+    else if (fault == QLatin1String("early"))
+        firmware.setAskedEarly(position, ms);
+    else if (fault == QLatin1String("skipped"))
+        firmware.setSkipped(position, ms);
+    else if (fault == QLatin1String("twice"))
+        firmware.setEachRequestTwice(ms);
+    else if (fault == QLatin1String("repeated"))
+        firmware.setRepeated(position, ms);
+    else if (fault == QLatin1String("held"))
+        firmware.setHeldBack(position, ms);
+    else if (fault == QLatin1String("end lost"))
+        firmware.setEndLost(ms);
+}
+
 } // namespace
 
 class tst_MainWindowFirmware : public QObject
@@ -115,8 +138,8 @@ private slots:
     void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
     void theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor_data();
     void theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor();
-    void aDeviceAskingForASliceMoreOftenThanTheBoundAllowsEndsWithTheFailureMessage();
-    void aDeviceThatSaysWrittenWhileASliceNeverWentEndsWithTheFailureMessage();
+    void aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage_data();
+    void aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage();
     void aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage();
     void aDeviceLeavingOnceTheFinalIsWrittenLeavesTheSuccessMessageAlone();
 
@@ -383,6 +406,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     probe.actionFirmware()->trigger();
 
     QCOMPARE(lostText, LoadedWindow::NotResponding);
+    QCOMPARE(firmware.finalFrames(), 0);
     QVERIFY(waitClosed);
     QVERIFY(flagCleared);
     QVERIFY(!CommunicationThread::isConnected);
@@ -475,22 +499,7 @@ void tst_MainWindowFirmware::theDeviceGetsTheWholeImageInTheFramesItsRequestsCal
     LoadedWindow w;
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
-    if (fault == QLatin1String("refused"))
-        firmware.setRefused(position);
-    else if (fault == QLatin1String("back"))
-        firmware.setAskedBack(position);
-    else if (fault == QLatin1String("early"))
-        firmware.setAskedEarly(position, ms);
-    else if (fault == QLatin1String("skipped"))
-        firmware.setSkipped(position, ms);
-    else if (fault == QLatin1String("twice"))
-        firmware.setEachRequestTwice(ms);
-    else if (fault == QLatin1String("repeated"))
-        firmware.setRepeated(position, ms);
-    else if (fault == QLatin1String("held"))
-        firmware.setHeldBack(position, ms);
-    else if (fault == QLatin1String("end lost"))
-        firmware.setEndLost(ms);
+    setFault(firmware, fault, position, ms);
     const QByteArray image = small ? DeviceFirmware::modelImage() : sixKilobyteImage();
 
     const FirmwareUpgrade::Outcome outcome = FirmwareUpgrade::run(w, firmware, image);
@@ -508,54 +517,56 @@ void tst_MainWindowFirmware::theDeviceGetsTheWholeImageInTheFramesItsRequestsCal
     QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
 }
 
-void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheBoundAllowsEndsWithTheFailureMessage()
+void tst_MainWindowFirmware::aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage_data()
 {
-    LoadedWindow w;
-    DeviceFirmware firmware(w.device());
-    QVERIFY(w.start());
-    MainWindowProbe &probe = w.probe();
-    firmware.setRefused(70, -1);
-    // Once a request past the bound is refused the device asks for nothing more: the wait's
-    // stall periods pass at once.
-    w.dialogs().setAnswer("WaitDialog", [&w, &probe](QDialog *) {
-        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep not served: 23 1")).count(), 1);
-        QVERIFY(probe.stallWait());
-    });
-
-    const FirmwareUpgrade::Outcome outcome = FirmwareUpgrade::run(w, firmware, sixKilobyteImage());
-
-    QCOMPARE(outcome.text, LoadedWindow::NotResponding);
-    QCOMPARE(w.dialogs().messages().size(), 1);
+    // `logged`: what the window logs of the device's last message, after which the device asks
+    // for nothing more: the wait's stall periods pass at once. `sends`: the frames of the slice
+    // at `position`; `frames`: all slice frames; `ends`: the end frames.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("ends");
     // Its first frame, then one for each time it may go again.
-    QCOMPARE(slicesSent(firmware).value(qMakePair(23, 1)), 1 + FirmwareTransfer::MaxSendsAgain);
-    QCOMPARE(firmware.slices().size(), 70 + 1 + FirmwareTransfer::MaxSendsAgain);
-    QCOMPARE(firmware.countFrames(), 1);
-    QCOMPARE(firmware.endFrames(), 0);
-    QCOMPARE(firmware.finalFrames(), 0);
-    QVERIFY(!probe.firmwareTransfer().isRunning());
-    QVERIFY(w.waitForClosedLink());
+    QTest::newRow("one slice asked for more often than the bound allows")
+        << "always refused" << 70 << false << "not served: 23 1" << 1 + FirmwareTransfer::MaxSendsAgain
+        << 70 + 1 + FirmwareTransfer::MaxSendsAgain << 0;
+    // It asks past the end without slice 3.1, and answers the end frame with written.
+    QTest::newRow("written while a slice never went") << "skipped" << 10 << true << "written before: 3 1" << 0 << 11
+                                                      << 1;
 }
 
-void tst_MainWindowFirmware::aDeviceThatSaysWrittenWhileASliceNeverWentEndsWithTheFailureMessage()
+void tst_MainWindowFirmware::aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage()
 {
+    QFETCH(QString, fault);
+    QFETCH(int, position);
+    QFETCH(bool, small);
+    QFETCH(QString, logged);
+    QFETCH(int, sends);
+    QFETCH(int, frames);
+    QFETCH(int, ends);
     LoadedWindow w;
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
-    // It asks past the end without slice 3.1, says "written" to the end frame, then stops asking.
-    firmware.setSkipped(10, -1);
-    w.dialogs().setAnswer("WaitDialog", [&w, &probe](QDialog *) {
-        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep written before: 3 1")).count(), 1);
+    setFault(firmware, fault, position, -1);
+    w.dialogs().setAnswer("WaitDialog", [&w, &probe, logged](QDialog *) {
+        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep ") + logged).count(), 1);
         QVERIFY(probe.stallWait());
     });
 
-    const FirmwareUpgrade::Outcome outcome = FirmwareUpgrade::run(w, firmware, DeviceFirmware::modelImage());
+    const FirmwareUpgrade::Outcome outcome =
+        FirmwareUpgrade::run(w, firmware, small ? DeviceFirmware::modelImage() : sixKilobyteImage());
 
     QCOMPARE(outcome.text, LoadedWindow::NotResponding);
     QCOMPARE(w.dialogs().messages().size(), 1);
-    QCOMPARE(firmware.slices().size(), 11);
-    QVERIFY(!slicesSent(firmware).contains(qMakePair(3, 1)));
-    QCOMPARE(firmware.endFrames(), 1);
+    const int chunk = position / FirmwareTransfer::SlicesPerChunk;
+    QCOMPARE(slicesSent(firmware).value(qMakePair(chunk, position % FirmwareTransfer::SlicesPerChunk)), sends);
+    QCOMPARE(firmware.slices().size(), frames);
+    QCOMPARE(firmware.countFrames(), 1);
+    QCOMPARE(firmware.endFrames(), ends);
     QCOMPARE(firmware.finalFrames(), 0);
     QVERIFY(!probe.firmwareTransfer().isRunning());
     QVERIFY(w.waitForClosedLink());
