@@ -121,7 +121,7 @@ MainWindow::MainWindow(QWidget *parent)
     rebootTimer = newIdleTimer(&MainWindow::timeReboot);
     firmwareQuietTimer = newIdleTimer(&MainWindow::firmwareQuiet);
     firmwareQuietTimer->setSingleShot(true);
-    firmwareQuietTimer->setInterval(FirmwareTransfer::QuietMs);
+    firmwareClock.start();
 
     connect(ui->verticalSlider_Vol, &CS_Slider::sigPressValue, this, &MainWindow::onMousePressValue);
     connect(ui->verticalSlider_Vol, &CS_Slider::sigReleaseValue, this, &MainWindow::onMouseReleaseValue);

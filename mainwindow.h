@@ -16,6 +16,7 @@
 #include "share/scenetransfer.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QMainWindow>
 #include <QPixmap>
@@ -383,9 +384,8 @@ private:
     // A status frame of the transfer: its step, then the two status bytes.
     void sendFirmwareStatus(int replyId, int status);
     void carryOutFirmwareStep(const FirmwareTransfer::Step &step);
-    // The device has asked for nothing else for FirmwareTransfer::QuietMs.
+    // The quiet timer ran out: the firmware transfer may send an item again.
     void firmwareQuiet();
-    static QByteArray buildUpDataFrame(int index, int slice);
     void upDateFinished();
 
     // setTextUI in parts: the state texts, then, for a known language, the fixed ones.
@@ -486,8 +486,10 @@ private:
     SceneTransfer sceneTransfer;
     // The device's 0x23 messages count only while it runs.
     FirmwareTransfer firmwareTransfer;
-    // Single shot, restarted by every request for a slice already sent.
+    // Single shot, restarted with the wait the transfer asks for.
     QTimer *firmwareQuietTimer = nullptr;
+    // The firmware transfer's time, from the window's construction.
+    QElapsedTimer firmwareClock;
     QTimer *resetReloadTimer = nullptr;
 };
 

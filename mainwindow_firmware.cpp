@@ -19,7 +19,6 @@ namespace {
 // The final acknowledgement waits for a reply that never comes.
 constexpr int FinalReplyId = 0xFF;
 constexpr int ChunkSize = FirmwareImage::ChunkSize;
-constexpr int EndFrameWaitMs = 200;
 constexpr int RebootTickMs = 1000;
 constexpr int MaxRebootDots = 6;
 constexpr int FlashTicks = 6;
@@ -85,10 +84,10 @@ void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &bu
     }
     FirmwareTransfer::Step step;
     if (decoded.followUp == DecodedReply::FirmwareRequest) {
-        DEBUG_POS << "更新批数" << decoded.value * 3 + decoded.extra;
-        step = firmwareTransfer.request(decoded.value, decoded.extra);
+        DEBUG_POS << "更新批数" << decoded.value * FirmwareTransfer::SlicesPerChunk + decoded.extra;
+        step = firmwareTransfer.request(decoded.value, decoded.extra, firmwareClock.elapsed());
     } else if (decoded.followUp == DecodedReply::FirmwareReady) {
-        step = firmwareTransfer.ready();
+        step = firmwareTransfer.ready(firmwareClock.elapsed());
     } else if (decoded.followUp == DecodedReply::FirmwareWritten) {
         step = firmwareTransfer.written();
     }
@@ -97,7 +96,7 @@ void MainWindow::firmwareReply(const DecodedReply &decoded, const QByteArray &bu
 
 void MainWindow::firmwareQuiet()
 {
-    carryOutFirmwareStep(firmwareTransfer.quiet());
+    carryOutFirmwareStep(firmwareTransfer.quiet(firmwareClock.elapsed()));
 }
 
 void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
@@ -109,7 +108,7 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         DEBUG_POS << "MainWindow::carryOutFirmwareStep not served:" << step.index << step.slice;
         break;
     case FirmwareTransfer::Step::AwaitQuiet:
-        firmwareQuietTimer->start();
+        firmwareQuietTimer->start(step.delayMs);
         break;
     case FirmwareTransfer::Step::SendCount:
         emit CommunicationWrite(AllData::replyKey(Reply::Firmware),
@@ -118,15 +117,21 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
         showWait(textOf(&FirmwareTexts::writing), FirmwareWait);
         break;
     case FirmwareTransfer::Step::SendSlice:
-        emit CommunicationWrite(AllData::replyKey(Reply::Firmware), buildUpDataFrame(step.index, step.slice));
+        emit CommunicationWrite(AllData::replyKey(Reply::Firmware),
+                                FirmwareTransfer::sliceFrame(firmwareChunks, step.index, step.slice));
         emit sigSetLoad(AllData::scale(step.index, firmwareTransfer.chunkCount(), 100));
         break;
     case FirmwareTransfer::Step::SendEnd:
         // A chunk past the last one means that the device has the whole image.
         DEBUG_POS << "发送结束" << step.index;
         emit sigSetLoad(100);
-        AllData::waitMs(EndFrameWaitMs);
+        if (step.delayMs > 0)
+            AllData::waitMs(step.delayMs);
         sendFirmwareStatus(Reply::Firmware, FirmwareStatus::End);
+        break;
+    case FirmwareTransfer::Step::Unfinished:
+        // The device may still ask for it; success waits for the final acknowledgement.
+        DEBUG_POS << "MainWindow::carryOutFirmwareStep written before:" << step.index << step.slice;
         break;
     case FirmwareTransfer::Step::SendFinal:
         sendFirmwareStatus(FinalReplyId, FirmwareStatus::Final);
@@ -141,12 +146,7 @@ void MainWindow::carryOutFirmwareStep(const FirmwareTransfer::Step &step)
 
 void MainWindow::onRequestResent(const QByteArray &frame)
 {
-    firmwareTransfer.frameResent(frame);
-}
-
-QByteArray MainWindow::buildUpDataFrame(int index, int slice)
-{
-    return FirmwareTransfer::sliceFrame(firmwareChunks, index, slice);
+    firmwareTransfer.frameResent(frame, firmwareClock.elapsed());
 }
 
 void MainWindow::upDateFinished()

@@ -5,6 +5,8 @@
 
 #include "share/firmwareimage.h"
 
+#include <utility>
+
 namespace {
 
 constexpr quint8 Command = 0x23;
@@ -91,6 +93,25 @@ void DeviceFirmware::setEachRequestTwice(int ms)
     m_twiceMs = ms;
 }
 
+void DeviceFirmware::setLate(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_lateMs = ms;
+}
+
+void DeviceFirmware::setEndLost(int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_endLostMs = ms;
+}
+
+void DeviceFirmware::setSkipped(int position, int ms)
+{
+    QMutexLocker locker(&m_lock);
+    m_skipped = position;
+    m_skippedMs = ms;
+}
+
 void DeviceFirmware::setOnFinal(std::function<void()> onFinal)
 {
     QMutexLocker locker(&m_lock);
@@ -167,10 +188,10 @@ QByteArray DeviceFirmware::request(int index, int slice)
     return payload;
 }
 
-QByteArray DeviceFirmware::modelImage()
+QByteArray DeviceFirmware::modelImage(int size)
 {
     QByteArray image;
-    for (int i = 0; i < 300; ++i)
+    for (int i = 0; i < size; ++i)
         image.append(char(i * 7 + 1));
     // A version the upgrade dialog reads whole: twelve bytes from the model name, then a zero.
     image.replace(20, 13, QByteArray("KV-40M V1.40", 13));
@@ -189,6 +210,16 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     QMutexLocker locker(&m_lock);
     if (m_silent)
         return {};
+    const QList<QByteArray> answers = answerTo(body);
+    if (m_lateMs == 0)
+        return answers;
+    // Each is due later than the one before, so late answers keep their order.
+    m_device.answer(answers, m_lateMs);
+    return {};
+}
+
+QList<QByteArray> DeviceFirmware::answerTo(const QByteArray &body)
+{
     const int form = byteAt(body, 1);
     if (form == 1 && byteAt(body, 2) == 0x00 && byteAt(body, 3) == 0x01) {
         m_chunkCount = -1;
@@ -201,6 +232,10 @@ QList<QByteArray> DeviceFirmware::onFrame(const QByteArray &frame)
     }
     if (form == 1 && byteAt(body, 2) == 0x01 && byteAt(body, 3) == 0xBB) {
         ++m_endFrames;
+        if (m_endLostMs >= 0) {
+            m_device.answer({request(m_chunkCount, 0)}, std::exchange(m_endLostMs, -1));
+            return {};
+        }
         return {Written};
     }
     if (form == 1 && byteAt(body, 2) == 0x02 && byteAt(body, 3) == 0xAA) {
@@ -249,6 +284,11 @@ QList<QByteArray> DeviceFirmware::onSlice(int index, int slice, const QByteArray
         m_taken.remove(position - 1);
         next = position - 1;
     }
+    if (m_skipped >= 0 && next == m_chunkCount * SlicesPerChunk) {
+        if (m_skippedMs >= 0)
+            m_device.answer({requestAt(m_skipped)}, m_skippedMs);
+        m_skipped = -1;
+    }
     if (m_heldBack == next) {
         // The answer to the slice before is held; the link's re-send of that slice is answered.
         if (taken) {
@@ -268,11 +308,11 @@ int DeviceFirmware::wanted(int from) const
 {
     const int slices = m_chunkCount * SlicesPerChunk;
     for (int position = from; position < slices; ++position) {
-        if (!m_taken.contains(position))
+        if (!m_taken.contains(position) && position != m_skipped)
             return position;
     }
     for (int position = 0; position < from; ++position) {
-        if (!m_taken.contains(position))
+        if (!m_taken.contains(position) && position != m_skipped)
             return position;
     }
     return slices;

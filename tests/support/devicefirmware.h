@@ -14,9 +14,10 @@ class DeviceSimulator;
 // with ready, the count with the first request, the end with written, the final
 // acknowledgement with nothing. It writes every slice it lacks where it belongs (slices 0, 1, 2
 // of chunks 0 to N - 1) and answers every slice frame with a request for the first slice it
-// lacks from that one on, else for the first it lacks, chunk N when it has them all. Then the
-// device restarts into the image, which brings its version: USB opens fail until
-// finishRestart(). A start begins a new image.
+// lacks from that one on, else for the first it lacks, chunk N when it has them all. It answers
+// every frame it gets, also the link's re-sends, at once unless it is set to answer late. After
+// the final acknowledgement the device restarts into the image, which brings its version: USB
+// opens fail until finishRestart(). A start begins a new image.
 // Positions count slices over the image: chunk x 3 + slice.
 class DeviceFirmware
 {
@@ -52,6 +53,14 @@ public:
     // Every request it sends goes twice: the copy in the same answer (in the same report when
     // the replies are packed), or `ms` later in a report of its own.
     void setEachRequestTwice(int ms = 0);
+    // Every answer to a frame of the upgrade comes `ms` after the frame, in the order of the frames:
+    // a device busy writing its flash.
+    void setLate(int ms);
+    // It loses the first end frame: it answers nothing and asks past the end again `ms` later.
+    void setEndLost(int ms);
+    // It skips the slice at `position`: it asks for the one after it instead, takes the rest,
+    // asks past the end as if it had them all, and asks for the skipped one `ms` later (-1: never).
+    void setSkipped(int position, int ms);
     // Runs on the link thread, inside the write of the final acknowledgement.
     void setOnFinal(std::function<void()> onFinal);
 
@@ -70,16 +79,17 @@ public:
     void finishRestart();
 
     static QByteArray request(int index, int slice);
-    // An image file of 300 bytes for this model: it carries the model marker and a version.
-    static QByteArray modelImage();
+    // An image file of this model: it carries the model marker and a version.
+    static QByteArray modelImage(int size = 300);
     // The image as the upgrade dialog sends it, filled up with 0xFF to a multiple of 256 bytes.
     static QByteArray filled(const QByteArray &image);
 
 private:
     QList<QByteArray> onFrame(const QByteArray &frame);
+    QList<QByteArray> answerTo(const QByteArray &body);
     QList<QByteArray> onSlice(int index, int slice, const QByteArray &data);
     // The first position it lacks from `from` on, else the first it lacks; the slice count when
-    // it lacks none.
+    // it lacks none. A skipped slice counts as held until the device has asked past the end.
     int wanted(int from) const;
     QByteArray assembled() const;
     // The request for the slice it wants next, with what its faults add.
@@ -104,6 +114,10 @@ private:
     int m_askedBack = -1;
     bool m_twice = false;
     int m_twiceMs = 0;
+    int m_lateMs = 0;
+    int m_endLostMs = -1;
+    int m_skipped = -1;
+    int m_skippedMs = -1;
     std::function<void()> m_onFinal;
     int m_chunkCount = -1;
     // The slices it took, by position.

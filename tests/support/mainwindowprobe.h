@@ -128,7 +128,6 @@ public:
     // The watcher that registerDeviceNotification() started.
     communication::UsbDeviceWatcher *deviceWatcher() const;
     void handleDeviceChange(int event, const QString &path) const { m_window.handleDeviceChange(event, path); }
-    static QByteArray buildUpDataFrame(int index, int slice) { return MainWindow::buildUpDataFrame(index, slice); }
     void showCurveButton(int CH) const { m_window.showCurveButton(CH); }
     // One band's column of the equaliser panel from the current channel's record.
     void showBand(int band) const

@@ -1,5 +1,6 @@
 #include "commandframes.h"
 #include "devicefirmware.h"
+#include "firmwareupgrade.h"
 #include "loadedwindow.h"
 #include "testenvironment.h"
 
@@ -15,20 +16,21 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMap>
 #include <QPushButton>
 #include <QThread>
 #include <memory>
 
 using communication::CommunicationThread;
+using FirmwareUpgrade::chooseAndUpdate;
+using FirmwareUpgrade::imageFile;
+using FirmwareUpgrade::labelText;
+using FirmwareUpgrade::slicesSent;
+using FirmwareUpgrade::Succeeded;
 
 namespace {
 
 constexpr int ChunkSize = 128;
 const QString DeviceNode = QStringLiteral("/sys/devices/usb1/1-1/1-1:1.0/0003:28E9:128A.0001/hidraw/hidraw0");
-const QString Succeeded = QStringLiteral("Firmware upgrade succeeded,Waiting for the machine to restart");
 
 QList<QByteArray> chunksOf(const QByteArray &image)
 {
@@ -62,25 +64,6 @@ QList<int> loggedNumbers(const LogCapture &log, const QString &text)
     return numbers;
 }
 
-// The image as the upgrade dialog reads it, from a file in the working folder.
-QString imageFile(const QByteArray &image)
-{
-    const QString path = QStringLiteral("fw%1.bin").arg(image.size());
-    AllData::writeFile(path, image);
-    return path;
-}
-
-// The upgrade dialog gets the file and its update button is pressed.
-void chooseAndUpdate(ModalDialogs &dialogs, const QString &path)
-{
-    dialogs.setAnswer("UpdateDialog", [path](QDialog *dialog) {
-        dialog->findChild<QLineEdit *>(QStringLiteral("lineEdit_address"))->setText(path);
-        auto *update = dialog->findChild<QPushButton *>(QStringLiteral("PB_updata"));
-        QVERIFY(update->isEnabled());
-        QTest::mouseClick(update, Qt::LeftButton);
-    });
-}
-
 // The frames, progress and texts of a whole upgrade of this filled image, in their order.
 QStringList upgradeEvents(const QByteArray &whole)
 {
@@ -111,18 +94,27 @@ QByteArray sixKilobyteImage()
     return image;
 }
 
-// How often each slice frame reached the device, by chunk and slice.
-QMap<QPair<int, int>, int> slicesSent(const DeviceFirmware &firmware)
+// The device's fault a row names, at a slice position, with its time in ms.
+void setFault(DeviceFirmware &firmware, const QString &fault, int position, int ms)
 {
-    QMap<QPair<int, int>, int> sends;
-    for (const auto &slice : firmware.slices())
-        ++sends[slice.first];
-    return sends;
-}
-
-QString labelText(QWidget *dialog, const char *name)
-{
-    return dialog->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    if (fault == QLatin1String("refused"))
+        firmware.setRefused(position);
+    else if (fault == QLatin1String("always refused"))
+        firmware.setRefused(position, -1);
+    else if (fault == QLatin1String("back"))
+        firmware.setAskedBack(position);
+    else if (fault == QLatin1String("early"))
+        firmware.setAskedEarly(position, ms);
+    else if (fault == QLatin1String("skipped"))
+        firmware.setSkipped(position, ms);
+    else if (fault == QLatin1String("twice"))
+        firmware.setEachRequestTwice(ms);
+    else if (fault == QLatin1String("repeated"))
+        firmware.setRepeated(position, ms);
+    else if (fault == QLatin1String("held"))
+        firmware.setHeldBack(position, ms);
+    else if (fault == QLatin1String("end lost"))
+        firmware.setEndLost(ms);
 }
 
 } // namespace
@@ -136,8 +128,6 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
-    void buildUpDataFrameCutsAChunkIntoItsSlices_data();
-    void buildUpDataFrameCutsAChunkIntoItsSlices();
     void startIsRefusedForAnImageTheCountCannotCarry_data();
     void startIsRefusedForAnImageTheCountCannotCarry();
     void firmwareMessagesOutsideTheirFormOrTransferChangeNothing_data();
@@ -146,9 +136,10 @@ private slots:
     void theModeButtonFlashesThreeTimesThenStops();
     void aWholeUpgradeRunsFromTheDialogToTheReloadAfterTheRestart();
     void aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhole();
-    void everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes_data();
-    void everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes();
-    void aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTheFailureMessage();
+    void theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor_data();
+    void theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor();
+    void aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage_data();
+    void aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage();
     void aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage();
     void aDeviceLeavingOnceTheFinalIsWrittenLeavesTheSuccessMessageAlone();
 
@@ -206,39 +197,6 @@ void tst_MainWindowFirmware::record(MainWindow &window)
             [this](int readMs, int writeMs) { events << QStringLiteral("time %1 %2").arg(readMs).arg(writeMs); });
     connect(&window, qOverload<quint16, quint16>(&MainWindow::CommunicationStart), this,
             [this](quint16 vid, quint16 pid) { events << QStringLiteral("start %1 %2").arg(vid, 0, 16).arg(pid, 0, 16); });
-}
-
-void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices_data()
-{
-    QTest::addColumn<int>("index");
-    QTest::addColumn<int>("slice");
-    QTest::addColumn<QByteArray>("expected");
-    const QList<QByteArray> chunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
-    const auto body = [](const char *head, const QByteArray &data = QByteArray()) {
-        return CommandFrames::frame(QByteArray::fromHex(head) + data);
-    };
-    QTest::newRow("slice 0") << 1 << 0 << body("2303000100", chunks[1].left(50));
-    QTest::newRow("slice 1") << 1 << 1 << body("2303000101", chunks[1].mid(50, 50));
-    QTest::newRow("slice 2") << 3 << 2 << body("2303000302", chunks[3].mid(100));
-    QTest::newRow("slice 3") << 0 << 3 << body("2303000003");
-    QTest::newRow("slice 200") << 2 << 200 << body("23030002c8");
-    QTest::newRow("index at the chunk count") << 4 << 0 << body("2303000400");
-    QTest::newRow("index past the chunk count") << 9 << 1 << body("2303000901");
-    QTest::newRow("high index byte") << 0x012C << 2 << body("2303012c02");
-}
-
-void tst_MainWindowFirmware::buildUpDataFrameCutsAChunkIntoItsSlices()
-{
-    QFETCH(int, index);
-    QFETCH(int, slice);
-    QFETCH(QByteArray, expected);
-    firmwareChunks = chunksOf(DeviceFirmware::filled(DeviceFirmware::modelImage()));
-
-    const QByteArray frame = MainWindowProbe::buildUpDataFrame(index, slice);
-
-    QCOMPARE(hex(frame), hex(expected));
-    // 59 bytes for slices 0 and 1, 37 for slice 2, 9 without data.
-    QCOMPARE(frame.size(), expected.size());
 }
 
 void tst_MainWindowFirmware::startIsRefusedForAnImageTheCountCannotCarry_data()
@@ -448,6 +406,7 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     probe.actionFirmware()->trigger();
 
     QCOMPARE(lostText, LoadedWindow::NotResponding);
+    QCOMPARE(firmware.finalFrames(), 0);
     QVERIFY(waitClosed);
     QVERIFY(flagCleared);
     QVERIFY(!CommunicationThread::isConnected);
@@ -491,120 +450,126 @@ void tst_MainWindowFirmware::aLinkLostMidTransferEndsItAndTheNextUpgradeRunsWhol
     QCOMPARE(w.linkShown(), LoadedWindow::ConnectedLink);
 }
 
-void tst_MainWindowFirmware::everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes_data()
+void tst_MainWindowFirmware::theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor_data()
 {
-    // How the device asks, in an image of 144 slices (positions 0 to 143); its replies share
-    // reports. `frames`: the slice frames it gets, where no request of it can be stale; -1 where
-    // that depends on how soon its next request follows a stale one.
+    // How the device asks, in the 6 KB image of 144 slices (positions 0 to 143) or the image of
+    // 4 chunks; its replies share reports. `frames`: the slice frames it gets, `ends`: the end
+    // frames. Slice (3,1) is position 10.
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("position");
     QTest::addColumn<int>("ms");
+    QTest::addColumn<bool>("small");
     QTest::addColumn<int>("frames");
-    QTest::newRow("requests in order") << "none" << 0 << 0 << 144;
-    QTest::newRow("a re-ask at once in the middle") << "refused" << 70 << 0 << 145;
-    QTest::newRow("a re-ask at once at the last slice") << "refused" << 143 << 0 << 145;
-    QTest::newRow("the slice before asked for back after the next one") << "back" << 71 << 0 << 145;
+    QTest::addColumn<int>("ends");
+    QTest::newRow("requests in order") << "none" << 0 << 0 << false << 144 << 1;
+    QTest::newRow("a re-ask at once in the middle") << "refused" << 70 << 0 << false << 145 << 1;
+    QTest::newRow("a re-ask at once at the last slice") << "refused" << 143 << 0 << false << 145 << 1;
+    QTest::newRow("the slice before asked for back after the next one") << "back" << 71 << 0 << false << 145 << 1;
     // Slice 3.2 before slice 3.1.
-    QTest::newRow("two requests out of order in one report") << "early" << 11 << 0 << -1;
-    QTest::newRow("two requests out of order, 1 ms apart") << "early" << 11 << 1 << -1;
-    QTest::newRow("two requests out of order, 4 ms apart") << "early" << 11 << 4 << -1;
-    QTest::newRow("two requests out of order, 20 ms apart") << "early" << 11 << 20 << -1;
-    QTest::newRow("every request twice in one report") << "twice" << 0 << 0 << -1;
-    QTest::newRow("every request twice, 1 ms apart") << "twice" << 0 << 1 << -1;
-    QTest::newRow("every request twice, 4 ms apart") << "twice" << 0 << 4 << -1;
-    QTest::newRow("every request twice, 8 ms apart") << "twice" << 0 << 8 << -1;
-    QTest::newRow("every request twice, 20 ms apart") << "twice" << 0 << 20 << -1;
-    QTest::newRow("a request repeated 30 ms later") << "repeated" << 7 << 30 << -1;
+    QTest::newRow("two requests out of order in one report") << "early" << 11 << 0 << false << 144 << 1;
+    QTest::newRow("two requests out of order, 1 ms apart") << "early" << 11 << 1 << false << 144 << 1;
+    QTest::newRow("two requests out of order, 4 ms apart") << "early" << 11 << 4 << false << 144 << 1;
+    QTest::newRow("two requests out of order, 20 ms apart") << "early" << 11 << 20 << false << 144 << 1;
+    // After slice 3.0 the device asks for 3.2 and the rest, then past the end, then for 3.1.
+    QTest::newRow("a request out of turn 20 ms after the request past the end") << "skipped" << 10 << 20 << true
+                                                                                  << 12 << 1;
+    QTest::newRow("a request out of turn 40 ms after the request past the end") << "skipped" << 10 << 40 << true
+                                                                                  << 12 << 1;
+    QTest::newRow("every request twice in one report") << "twice" << 0 << 0 << false << 144 << 1;
+    QTest::newRow("every request twice, 1 ms apart") << "twice" << 0 << 1 << false << 144 << 1;
+    QTest::newRow("every request twice, 4 ms apart") << "twice" << 0 << 4 << false << 144 << 1;
+    QTest::newRow("every request twice, 8 ms apart") << "twice" << 0 << 8 << false << 144 << 1;
+    QTest::newRow("every request twice, 20 ms apart") << "twice" << 0 << 20 << false << 144 << 1;
+    QTest::newRow("every request twice, 60 ms apart") << "twice" << 0 << 60 << false << 144 << 1;
+    QTest::newRow("a request repeated 30 ms later") << "repeated" << 7 << 30 << false << 144 << 1;
     // The link sends the slice before again, and the device answers both frames.
-    QTest::newRow("the link re-sending a slice whose answer was late") << "held" << 7 << 30 << -1;
+    QTest::newRow("the link re-sending a slice whose answer was late") << "held" << 7 << 30 << false << 145 << 1;
+    QTest::newRow("the end frame lost, the request past the end again 300 ms later") << "end lost" << 0 << 300
+                                                                                       << true << 12 << 2;
 }
 
-void tst_MainWindowFirmware::everyRequestedSliceReachesTheDeviceAndNoneGoesMoreThanThreeTimes()
+void tst_MainWindowFirmware::theDeviceGetsTheWholeImageInTheFramesItsRequestsCallFor()
 {
     QFETCH(QString, fault);
     QFETCH(int, position);
     QFETCH(int, ms);
+    QFETCH(bool, small);
     QFETCH(int, frames);
+    QFETCH(int, ends);
     LoadedWindow w;
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
-    MainWindowProbe &probe = w.probe();
-    if (fault == QLatin1String("refused"))
-        firmware.setRefused(position);
-    else if (fault == QLatin1String("back"))
-        firmware.setAskedBack(position);
-    else if (fault == QLatin1String("early"))
-        firmware.setAskedEarly(position, ms);
-    else if (fault == QLatin1String("twice"))
-        firmware.setEachRequestTwice(ms);
-    else if (fault == QLatin1String("repeated"))
-        firmware.setRepeated(position, ms);
-    else if (fault == QLatin1String("held"))
-        firmware.setHeldBack(position, ms);
-    const QByteArray image = sixKilobyteImage();
-    chooseAndUpdate(w.dialogs(), imageFile(image));
-    int finalsAtTheMessage = -1;
-    QString text;
-    w.dialogs().setAnswer("TipDialog", [&](QDialog *tip) {
-        finalsAtTheMessage = firmware.finalFrames();
-        text = labelText(tip, "label_text");
-        tip->done(0);
-        // A failure leaves the upgrade dialog open: the user gives up on it.
-        if (!text.startsWith(Succeeded))
-            QTimer::singleShot(0, probe.updateDialog(), [&probe] { probe.updateDialog()->reject(); });
-    });
+    setFault(firmware, fault, position, ms);
+    const QByteArray image = small ? DeviceFirmware::modelImage() : sixKilobyteImage();
 
-    probe.actionFirmware()->trigger();
+    const FirmwareUpgrade::Outcome outcome = FirmwareUpgrade::run(w, firmware, image);
 
-    QVERIFY2(text.startsWith(Succeeded), qPrintable(text));
+    QVERIFY2(outcome.text.startsWith(Succeeded), qPrintable(outcome.text));
     // The device had the final acknowledgement before the window said so.
-    QCOMPARE(finalsAtTheMessage, 1);
+    QCOMPARE(outcome.finalsAtTheMessage, 1);
     QCOMPARE(firmware.image(), DeviceFirmware::filled(image));
-    const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
-    QCOMPARE(sends.size(), 144);
-    for (auto slice = sends.cbegin(); slice != sends.cend(); ++slice)
-        QVERIFY2(slice.value() <= FirmwareTransfer::MaxSends, qPrintable(QString::number(slice.value())));
-    if (frames >= 0)
-        QCOMPARE(firmware.slices().size(), frames);
+    QCOMPARE(firmware.slices().size(), frames);
+    QCOMPARE(slicesSent(firmware).size(), small ? 12 : 144);
     QCOMPARE(firmware.countFrames(), 1);
-    QCOMPARE(firmware.endFrames(), 1);
+    QCOMPARE(firmware.endFrames(), ends);
     QCOMPARE(firmware.finalFrames(), 1);
     QCOMPARE(w.dialogs().messages().size(), 1);
     QTRY_VERIFY(!CommunicationThread::isConnected && firmware.restarting());
 }
 
-void tst_MainWindowFirmware::aDeviceAskingForASliceMoreOftenThanTheCapEndsWithTheFailureMessage()
+void tst_MainWindowFirmware::aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage_data()
 {
+    // `logged`: what the window logs of the device's last message, after which the device asks
+    // for nothing more: the wait's stall periods pass at once. `sends`: the frames of the slice
+    // at `position`; `frames`: all slice frames; `ends`: the end frames.
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<QString>("logged");
+    QTest::addColumn<int>("sends");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<int>("ends");
+    // Its first frame, then one for each time it may go again.
+    QTest::newRow("one slice asked for more often than the bound allows")
+        << "always refused" << 70 << false << "not served: 23 1" << 1 + FirmwareTransfer::MaxSendsAgain
+        << 70 + 1 + FirmwareTransfer::MaxSendsAgain << 0;
+    // It asks past the end without slice 3.1, and answers the end frame with written.
+    QTest::newRow("written while a slice never went") << "skipped" << 10 << true << "written before: 3 1" << 0 << 11
+                                                      << 1;
+}
+
+void tst_MainWindowFirmware::aDeviceThatStopsAskingBeforeTheWholeImageWentEndsWithTheFailureMessage()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, position);
+    QFETCH(bool, small);
+    QFETCH(QString, logged);
+    QFETCH(int, sends);
+    QFETCH(int, frames);
+    QFETCH(int, ends);
     LoadedWindow w;
     DeviceFirmware firmware(w.device());
     QVERIFY(w.start());
     MainWindowProbe &probe = w.probe();
-    firmware.setRefused(70, -1);
-    chooseAndUpdate(w.dialogs(), imageFile(sixKilobyteImage()));
-    // Once a request past the cap is refused the device asks for nothing more: the wait's stall
-    // periods pass at once.
-    w.dialogs().setAnswer("WaitDialog", [&w, &probe](QDialog *) {
-        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep not served: 23 1")).count(), 1);
+    setFault(firmware, fault, position, -1);
+    w.dialogs().setAnswer("WaitDialog", [&w, &probe, logged](QDialog *) {
+        QTRY_COMPARE(w.log().linesWith(QStringLiteral("carryOutFirmwareStep ") + logged).count(), 1);
         QVERIFY(probe.stallWait());
     });
-    w.dialogs().setAnswer("TipDialog", [&probe](QDialog *tip) {
-        tip->done(0);
-        QTimer::singleShot(0, probe.updateDialog(), [&probe] { probe.updateDialog()->reject(); });
-    });
 
-    probe.actionFirmware()->trigger();
+    const FirmwareUpgrade::Outcome outcome =
+        FirmwareUpgrade::run(w, firmware, small ? DeviceFirmware::modelImage() : sixKilobyteImage());
 
-    const QList<ModalDialogs::Message> messages = w.dialogs().messages();
-    QCOMPARE(messages.size(), 1);
-    QCOMPARE(messages.first().text, LoadedWindow::NotResponding);
-    const QMap<QPair<int, int>, int> sends = slicesSent(firmware);
-    QCOMPARE(sends.value(qMakePair(23, 1)), FirmwareTransfer::MaxSends);
-    QCOMPARE(firmware.slices().size(), 70 + FirmwareTransfer::MaxSends);
+    QCOMPARE(outcome.text, LoadedWindow::NotResponding);
+    QCOMPARE(w.dialogs().messages().size(), 1);
+    const int chunk = position / FirmwareTransfer::SlicesPerChunk;
+    QCOMPARE(slicesSent(firmware).value(qMakePair(chunk, position % FirmwareTransfer::SlicesPerChunk)), sends);
+    QCOMPARE(firmware.slices().size(), frames);
     QCOMPARE(firmware.countFrames(), 1);
-    QCOMPARE(firmware.endFrames(), 0);
+    QCOMPARE(firmware.endFrames(), ends);
     QCOMPARE(firmware.finalFrames(), 0);
     QVERIFY(!probe.firmwareTransfer().isRunning());
-    QVERIFY(!CommunicationThread::isConnected);
+    QVERIFY(w.waitForClosedLink());
 }
 
 void tst_MainWindowFirmware::aWaitThatClosesByItselfEndsTheUpgradeWithTheFailureMessage()
